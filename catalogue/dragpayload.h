@@ -1,0 +1,64 @@
+#ifndef DRAGPAYLOAD_H
+#define DRAGPAYLOAD_H
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+
+class QMimeData;
+
+// The data a drag out of the catalogue carries: a flat sequence of entries, each starting
+// with a signed 16-bit entry flag, all little-endian.
+//
+//   folder entry         flag 1, name
+//   design entry         flag 0, name, recordCount (32-bit), offset (64-bit)
+//   end-of-folder entry  flag 3: the folder entry before it is complete
+//
+// Names use QDataStream's string form. The payload travels as "velk/mlt"; a drag that
+// carries nothing travels as an empty "velk/empty".
+//
+// A payload is either written, entry by entry, or read, entry by entry, front to back.
+class DragPayload
+{
+public:
+    static const QString mimeType;
+    static const QString emptyMimeType;
+
+    enum EntryFlag : qint16 {
+        DesignEntry = 0,
+        FolderEntry = 1,
+        EndOfFolderEntry = 3,
+    };
+
+    struct Entry
+    {
+        qint16 flag = 0;
+        QString name;         // folder and design entries
+        qint32 recordCount = 0; // design entries
+        qint64 offset = -1;   // design entries
+    };
+
+    // An empty payload, to be written.
+    DragPayload();
+    // The payload that data carries under "velk/mlt" (none when it lacks the format), to be read.
+    explicit DragPayload(const QMimeData *data);
+    DragPayload(const DragPayload &) = delete;
+    DragPayload &operator=(const DragPayload &) = delete;
+
+    void writeFolder(const QString &name);
+    void writeDesign(const QString &name, qint32 recordCount, qint64 offset);
+    void writeEndOfFolder();
+    // The written payload under "velk/mlt", or "velk/empty" when nothing was written.
+    QMimeData *toMimeData() const;
+
+    // Reads the next entry. An entry whose flag is unknown carries its flag alone. Returns
+    // false at the end of the payload, or at an entry cut short (isDamaged then says so).
+    bool readEntry(Entry &entry);
+    bool isDamaged() const;
+
+private:
+    QByteArray bytes;
+    QDataStream stream;
+};
+
+#endif

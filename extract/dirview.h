@@ -1,0 +1,34 @@
+#ifndef DIRVIEW_H
+#define DIRVIEW_H
+
+#include <QTreeView>
+
+class DirModel;
+
+// The folder tree: the file system's folders, onto which catalogue drags are dropped. A drag
+// is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
+// the drop goes to that folder.
+class DirView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit DirView(QWidget *parent = nullptr);
+    ~DirView() override;
+
+protected:
+    // Lets catalogue drags in, so that each move over a row is decided by dragMoveEvent.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    // Accepts the drag over a writable folder, decided afresh on every move.
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    // Exports into the folder under the pointer, as a copy, and warns when anything failed.
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QModelIndex dropFolderAt(const QDropEvent *event) const;
+    void warnAboutFailures(const QStringList &failures);
+
+    DirModel *model;
+};
+
+#endif
