@@ -3,6 +3,9 @@
 #include "dragpayload.h"
 #include "velkitem.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,10 +45,64 @@ VELKView::VELKView(QWidget *parent)
 
 VELKView::~VELKView() = default;
 
+namespace {
+
+// One record of the design index file, its names pointing into the bytes it was parsed from.
+struct IndexRecord
+{
+    QLatin1String designName;
+    QLatin1String groupName;
+    QLatin1String subgroupName;
+    qint64 offset = -1;
+    qint32 recordCount = 0;
+};
+
+enum class Parsed { Record, NeedMoreData, NegativeLength };
+
+// A name field: one byte that is never read, a signed length byte, then that many Latin-1
+// bytes.
+Parsed parseName(const char *&cursor, const char *end, QLatin1String &name)
+{
+    if (end - cursor < 2)
+        return Parsed::NeedMoreData;
+    const int length = qint8(cursor[1]);
+    if (length < 0)
+        return Parsed::NegativeLength;
+    if (end - cursor < 2 + length)
+        return Parsed::NeedMoreData;
+    name = QLatin1String(cursor + 2, length);
+    cursor += 2 + length;
+    return Parsed::Record;
+}
+
+// An index record: the design's, the group's and the subgroup's name fields, 16 reserved
+// bytes, the 64-bit offset and the 32-bit record count. Moves cursor past the record only
+// when it is there whole.
+Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
+{
+    const char *at = cursor;
+    for (QLatin1String *name : {&record.designName, &record.groupName, &record.subgroupName}) {
+        const Parsed parsed = parseName(at, end, *name);
+        if (parsed != Parsed::Record)
+            return parsed;
+    }
+    if (end - at < 28)
+        return Parsed::NeedMoreData;
+    record.offset = qFromLittleEndian<qint64>(at + 16);
+    record.recordCount = qFromLittleEndian<qint32>(at + 24);
+    cursor = at + 28;
+    return Parsed::Record;
+}
+
+} // namespace
+
 // The index is a header (recordTotal, then a value that must be 0) followed by recordTotal
-// records: three name fields (design, group, subgroup), 16 reserved bytes, the 64-bit offset
-// and the 32-bit record count. Loading stops at a negative name length and at the end of the
-// data; a record is placed only once it has been read whole.
+// records. Loading stops at a negative name length and at the end of the data; a record is
+// placed only once it has been read whole.
+//
+// The records are read through indexStream in chunks and parsed in memory, and groups are
+// built whole before they are shown: reading field by field, and attaching each item to the
+// visible tree as it is read, each cost about as much again as building the tree itself.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -62,47 +119,53 @@ void VELKView::loadIndex(QString path)
     qint32 secondHeaderValue = 0;
     indexStream >> recordTotal >> secondHeaderValue;
 
-    // Groups are built whole and then shown in one step: attaching each item to a visible
-    // tree as it is read costs more than twice as much.
     QList<QTreeWidgetItem *> newGroups;
     if (secondHeaderValue == 0) {
-        for (qint32 i = 0; i < recordTotal; ++i) {
-            QString designName, groupName, subgroupName;
-            if (!readName(designName) || !readName(groupName) || !readName(subgroupName))
+        constexpr qsizetype ChunkSize = 64 * 1024; // holds many records of at most 415 bytes
+        QByteArray chunk;
+        qsizetype parsedBytes = 0;
+        // Records of one subgroup usually follow each other: the previous record's subgroup
+        // is reused without a lookup.
+        VELKItem *subgroup = nullptr;
+        QString groupName, subgroupName;
+        for (qint32 i = 0; i < recordTotal;) {
+            IndexRecord record;
+            const char *cursor = chunk.constData() + parsedBytes;
+            const Parsed parsed = parseRecord(cursor, chunk.constData() + chunk.size(), record);
+            if (parsed == Parsed::NegativeLength)
                 break;
-            qint64 offset = -1;
-            qint32 recordCount = 0;
-            indexStream.skipRawData(16);
-            indexStream >> offset >> recordCount;
-            if (indexStream.status() != QDataStream::Ok)
-                break;
-            placeRecord(designName, groupName, subgroupName, offset, recordCount, newGroups);
+            if (parsed == Parsed::NeedMoreData) {
+                chunk.remove(0, parsedBytes);
+                parsedBytes = 0;
+                const qsizetype held = chunk.size();
+                chunk.resize(held + ChunkSize);
+                const int read = indexStream.readRawData(chunk.data() + held, int(ChunkSize));
+                chunk.resize(held + std::max(read, 0));
+                if (read <= 0)
+                    break;
+                continue;
+            }
+            parsedBytes = cursor - chunk.constData();
+            if (!subgroup || record.groupName != groupName || record.subgroupName != subgroupName) {
+                groupName = record.groupName;
+                subgroupName = record.subgroupName;
+                subgroup = subgroupItem(groupName, subgroupName, newGroups);
+            }
+            auto *design = new VELKItem;
+            design->setText(0, record.designName);
+            design->offset = record.offset;
+            design->recordCount = record.recordCount;
+            subgroup->addChild(design);
+            ++i;
         }
     }
     addTopLevelItems(newGroups);
     indexFile.close();
 }
 
-// A name field: one byte that is never read, a signed length byte, then that many Latin-1
-// bytes. Returns false at a negative length or at the end of the data.
-bool VELKView::readName(QString &name)
-{
-    char field[2];
-    if (indexStream.readRawData(field, 2) != 2)
-        return false;
-    const int length = qint8(field[1]);
-    if (length < 0)
-        return false;
-    char text[127];
-    if (indexStream.readRawData(text, length) != length)
-        return false;
-    name = QString::fromLatin1(text, length);
-    return true;
-}
-
-void VELKView::placeRecord(const QString &designName, const QString &groupName,
-                           const QString &subgroupName, qint64 offset, qint32 recordCount,
-                           QList<QTreeWidgetItem *> &newGroups)
+// The subgroup item of a record, made (and its group item too) on the names' first occurrence.
+VELKItem *VELKView::subgroupItem(const QString &groupName, const QString &subgroupName,
+                                 QList<QTreeWidgetItem *> &newGroups)
 {
     VELKItem *&group = groupItems[groupName];
     if (!group) {
@@ -115,10 +178,7 @@ void VELKView::placeRecord(const QString &designName, const QString &groupName,
         subgroup = new VELKItem(group);
         subgroup->setText(0, subgroupName);
     }
-    auto *design = new VELKItem(subgroup);
-    design->setText(0, designName);
-    design->offset = offset;
-    design->recordCount = recordCount;
+    return subgroup;
 }
 
 // Each dragged design becomes a design entry. A dragged group or subgroup becomes a folder

@@ -27,10 +27,8 @@ public:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
 private:
-    bool readName(QString &name);
-    void placeRecord(const QString &designName, const QString &groupName,
-                     const QString &subgroupName, qint64 offset, qint32 recordCount,
-                     QList<QTreeWidgetItem *> &newGroups);
+    VELKItem *subgroupItem(const QString &groupName, const QString &subgroupName,
+                           QList<QTreeWidgetItem *> &newGroups);
 
     QDataStream indexStream;
     QFile indexFile;
