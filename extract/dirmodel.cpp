@@ -155,6 +155,7 @@ public:
 
 private:
     static constexpr size_t InitialSlots = 1024;
+    static constexpr int InitialHomeShift = 64 - 10; // keeps log2(InitialSlots) bits
 
     // A slot holds an entry's key in its low half and its number, counted from 1, in its high
     // half; 0 marks a free slot.
@@ -163,15 +164,19 @@ private:
         return mlt.constData() + 4 + qsizetype((slot >> 32) - 1) * EntrySize;
     }
 
+    // The top bits of a multiplicative hash: they depend on every bit of the key. The low bits
+    // of the product depend on the key's low bits alone, so designs whose valueB barely varies
+    // would pile onto a few slots and make every lookup scan a long run.
     size_t home(quint32 key) const
     {
-        return (key * 0x9E3779B1u) & (table.size() - 1);
+        return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> homeShift);
     }
 
     void grow()
     {
         std::vector<quint64> old(table.size() * 2, 0);
         old.swap(table);
+        --homeShift;
         const size_t mask = table.size() - 1;
         constexpr size_t Ahead = 8;
         for (size_t j = 0; j < old.size(); ++j) {
@@ -188,6 +193,7 @@ private:
 
     QByteArray &mlt;
     std::vector<quint64> table;
+    int homeShift = InitialHomeShift;
     size_t entryCount = 0;
 };
 
