@@ -1,0 +1,520 @@
+// The whole job through a real window system: the tool's window on a store of our own, with
+// the X server's pointer and keyboard (XTest) selecting catalogue items and dragging them onto
+// folders of the folder tree. Every position comes from the views, so the test holds for any
+// font, style and window placement.
+
+#include "dirmodel.h"
+#include "dirview.h"
+#include "mainwindow.h"
+#include "pointerscript.h"
+#include "storewriter.h"
+#include "velkview.h"
+#include "xtestinput.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+
+namespace {
+
+struct FixtureDesign
+{
+    const char *group;
+    const char *subgroup;
+    const char *name;
+    int seed;
+    int distinct;
+};
+
+// Every design has records of its own, so that a file holding another design's bytes shows.
+const FixtureDesign fixtureDesigns[] = {
+    {"Kitchens", "Galley", "Compact galley", 1, 3},
+    {"Kitchens", "Galley", "Galley with pantry", 2, 5},
+    {"Kitchens", "Island", "Breakfast bar", 3, 2},
+    {"Gardens", "Terrace", "Sun terrace", 4, 4},
+    {"Gardens", "Beds", "Herb bed", 5, 1},
+    {"Gardens", "Beds", "Rose bed", 6, 6},
+    {"Bathrooms", "Small", "Shower room", 7, 2},
+};
+
+// distinct different records, 28- and 24-byte ones by turns, then the first once more: a
+// repeat that the file leaves out.
+QList<ComponentRecord> fixtureRecords(int seed, int distinct)
+{
+    QList<ComponentRecord> records;
+    for (int i = 0; i < distinct; ++i) {
+        ComponentRecord record;
+        record.kind = i % 2 == 0 ? 1 : 0;
+        record.valueA = seed * 100 + i;
+        record.valueB = seed + 10 * i;
+        record.valueC = 300 - seed - i;
+        record.valueD = i * 90;
+        record.extraValue = record.kind == 1 ? seed + i : 0;
+        records.append(record);
+    }
+    records.append(records.first());
+    return records;
+}
+
+QByteArray mltOf(const QList<ComponentRecord> &records)
+{
+    QByteArray data;
+    for (const ComponentRecord &record : records)
+        data += StoreWriter::recordBytes(record);
+    QDataStream in(data);
+    in.setByteOrder(QDataStream::LittleEndian);
+    return DirModel::convertDesign(in, qint32(records.size()));
+}
+
+// Every folder (with a trailing "/") and file under root, relative to it, sorted.
+QStringList treeUnder(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QString entry = QDir(root).relativeFilePath(it.filePath());
+        if (it.fileInfo().isDir())
+            entry += QLatin1Char('/');
+        entries.append(entry);
+    }
+    entries.sort();
+    return entries;
+}
+
+// Records the drag events the folder tree's viewport receives, before the view handles them.
+class DragWatcher : public QObject
+{
+public:
+    int moves = 0;
+    QPoint lastMove;
+    Qt::DropAction lastProposedAction = Qt::IgnoreAction;
+
+    void reset()
+    {
+        moves = 0;
+        lastMove = {};
+        lastProposedAction = Qt::IgnoreAction;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragMove) {
+            const auto *move = static_cast<QDragMoveEvent *>(event);
+            ++moves;
+            lastMove = move->position().toPoint();
+            lastProposedAction = move->proposedAction();
+        }
+        return false;
+    }
+};
+
+enum class RowSpot { UpperEdge, Middle, LowerEdge };
+
+} // namespace
+
+Q_DECLARE_METATYPE(RowSpot)
+
+class TestDragAndDrop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void dragLandsInFolderUnderPointer_data();
+    void dragLandsInFolderUnderPointer();
+    void dragReleasedOverBlankSpaceCreatesNothing();
+
+private:
+    QTreeWidgetItem *catalogueItem(const QString &path) const;
+    QPoint catalogueSpot(const QString &path) const;
+    QStringList selectedPaths() const;
+    QStringList catalogueContents() const;
+    QPoint folderSpot(const QString &path, RowSpot spot) const;
+    void showInFolderTree(const QString &path);
+    bool isDragRunning() const;
+    void scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
+                    PointerScript::Where target, PointerScript::Condition overTarget,
+                    const QString &what);
+    void play(PointerScript &script);
+
+    QString storeFolder;
+    QHash<QString, QByteArray> expectedMlt; // by design name
+    std::unique_ptr<XTestInput> input;
+    std::unique_ptr<MainWindow> window;
+    VELKView *velkView = nullptr;
+    DirView *dirView = nullptr;
+    QFileSystemModel *folders = nullptr;
+    DragWatcher watcher;
+    QStringList catalogueAtStart;
+    std::unique_ptr<QTemporaryDir> dropArea;
+};
+
+void TestDragAndDrop::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
+    input = std::make_unique<XTestInput>();
+    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+
+    // The window reads its store from save/ beside the executable, which has a folder of its
+    // own for this test.
+    StoreWriter store;
+    for (const FixtureDesign &design : fixtureDesigns) {
+        const QList<ComponentRecord> records = fixtureRecords(design.seed, design.distinct);
+        store.addDesign(design.group, design.subgroup, design.name, records);
+        expectedMlt.insert(QString::fromLatin1(design.name), mltOf(records));
+    }
+    storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+    QDir(storeFolder).removeRecursively();
+    QVERIFY(store.writeTo(storeFolder));
+
+    window = std::make_unique<MainWindow>();
+    velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
+    dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
+    QVERIFY(velkView && dirView);
+    folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
+    QVERIFY(folders);
+    dirView->viewport()->installEventFilter(&watcher);
+
+    // Wide, as a user would make it: each level of the folder tree indents its rows, and the
+    // drop area lies as deep as the build tree does.
+    window->resize(1200, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    velkView->expandAll();
+    catalogueAtStart = catalogueContents();
+    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
+    for (const QString &path : catalogueAtStart) {
+        const QTreeWidgetItem *item = catalogueItem(path);
+        QVERIFY2(velkView->viewport()->rect().contains(velkView->visualItemRect(item)),
+                 qPrintable(path + QStringLiteral(" lies outside the catalogue's view")));
+    }
+}
+
+// A fresh drop area with three empty folders, shown in the folder tree.
+void TestDragAndDrop::init()
+{
+    dropArea = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
+                                               + QStringLiteral("/drops-XXXXXX"));
+    QVERIFY(dropArea->isValid());
+    for (const char *folder : {"first", "second", "third"})
+        QVERIFY(QDir(dropArea->path()).mkdir(QString::fromLatin1(folder)));
+    showInFolderTree(dropArea->path());
+}
+
+// Whatever a drag proposed, the catalogue keeps every item, and a drop that succeeded warns of
+// nothing.
+void TestDragAndDrop::cleanup()
+{
+    const QStringList catalogue = catalogueContents();
+    const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
+    QString warningText;
+    for (QMessageBox *box : warnings) {
+        warningText += box->text() + QLatin1Char('\n');
+        box->close();
+    }
+    dropArea.reset();
+    QCOMPARE(catalogue, catalogueAtStart);
+    QVERIFY2(warningText.isEmpty(), qPrintable(QStringLiteral("warned: ") + warningText));
+}
+
+void TestDragAndDrop::cleanupTestCase()
+{
+    window.reset();
+    if (!storeFolder.isEmpty())
+        QDir(storeFolder).removeRecursively();
+}
+
+void TestDragAndDrop::dragLandsInFolderUnderPointer_data()
+{
+    QTest::addColumn<QStringList>("dragged");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<RowSpot>("spot");
+    QTest::addColumn<QStringList>("files"); // expected in the drop folder
+
+    QTest::newRow("design")
+        << QStringList{"Kitchens/Galley/Galley with pantry"} << false << RowSpot::Middle
+        << QStringList{"Galley with pantry.mlt"};
+    QTest::newRow("design, Shift held")
+        << QStringList{"Bathrooms/Small/Shower room"} << true << RowSpot::Middle
+        << QStringList{"Shower room.mlt"};
+    QTest::newRow("group, at the row's upper edge")
+        << QStringList{"Gardens"} << false << RowSpot::UpperEdge
+        << QStringList{"Gardens/Terrace/Sun terrace.mlt", "Gardens/Beds/Herb bed.mlt",
+                       "Gardens/Beds/Rose bed.mlt"};
+    QTest::newRow("group, Shift held, at the row's lower edge")
+        << QStringList{"Kitchens"} << true << RowSpot::LowerEdge
+        << QStringList{"Kitchens/Galley/Compact galley.mlt",
+                       "Kitchens/Galley/Galley with pantry.mlt",
+                       "Kitchens/Island/Breakfast bar.mlt"};
+    QTest::newRow("subgroup and design selected with Ctrl")
+        << QStringList{"Gardens/Beds", "Kitchens/Island/Breakfast bar"} << false
+        << RowSpot::Middle
+        << QStringList{"Beds/Herb bed.mlt", "Beds/Rose bed.mlt", "Breakfast bar.mlt"};
+}
+
+void TestDragAndDrop::dragLandsInFolderUnderPointer()
+{
+    QFETCH(QStringList, dragged);
+    QFETCH(bool, shift);
+    QFETCH(RowSpot, spot);
+    QFETCH(QStringList, files);
+
+    // The middle one of three folders, so that a drop one row off shows.
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    const Qt::DropAction proposed = shift ? Qt::MoveAction : Qt::CopyAction;
+    PointerScript script(*input);
+    scriptDrag(
+        script, dragged, shift, [=] { return folderSpot(target, spot); },
+        [=] {
+            return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex
+                && watcher.lastProposedAction == proposed;
+        },
+        QStringLiteral("the folder tree sees the drag over \"second\", proposing %1")
+            .arg(shift ? "a move" : "a copy"));
+    if (QTest::currentTestFailed())
+        return;
+    play(script);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList expectedTree{"first/", "second/", "third/"};
+    for (const QString &file : std::as_const(files)) {
+        QString path = QStringLiteral("second/") + file;
+        expectedTree.append(path);
+        while ((path = path.left(path.lastIndexOf(QLatin1Char('/')))) != QLatin1String("second"))
+            expectedTree.append(path + QLatin1Char('/'));
+    }
+    expectedTree.removeDuplicates();
+    expectedTree.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(treeUnder(dropArea->path()), expectedTree, 5000);
+    for (const QString &file : std::as_const(files)) {
+        QFile mlt(target + QLatin1Char('/') + file);
+        QVERIFY(mlt.open(QIODevice::ReadOnly));
+        const QString design = QFileInfo(file).completeBaseName();
+        QVERIFY2(mlt.readAll() == expectedMlt.value(design),
+                 qPrintable(file + QStringLiteral(" does not hold the bytes of ") + design));
+    }
+}
+
+void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
+{
+    // Folded up, the folder tree is the file system's root alone, with blank space below it.
+    dirView->collapseAll();
+    const QModelIndex root = folders->index(QDir::rootPath());
+    QTRY_VERIFY(dirView->visualRect(root).isValid());
+    const int blankTop = dirView->visualRect(root).bottom() + 1;
+    QVERIFY2(dirView->viewport()->height() - blankTop > 40,
+             "the folder tree has no blank space below its last row");
+    const auto blankSpot = [this, blankTop] {
+        const QRect viewport = dirView->viewport()->rect();
+        return dirView->viewport()->mapToGlobal(
+            QPoint(viewport.center().x(), (blankTop + viewport.bottom()) / 2));
+    };
+    // A drop that fell through to the tree's one row would land in the root.
+    const QStringList rootBefore = QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                          | QDir::Hidden | QDir::System);
+
+    PointerScript script(*input);
+    scriptDrag(
+        script, {QStringLiteral("Gardens")}, false, blankSpot,
+        [=] {
+            return watcher.moves > 0 && watcher.lastMove.y() >= blankTop
+                && !dirView->indexAt(watcher.lastMove).isValid();
+        },
+        QStringLiteral("the folder tree sees the drag over its blank space"));
+    if (QTest::currentTestFailed())
+        return;
+    play(script);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(treeUnder(dropArea->path()), (QStringList{"first/", "second/", "third/"}));
+    QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                    | QDir::System),
+             rootBefore);
+}
+
+// The catalogue item at a path of names, such as "Gardens/Beds/Herb bed".
+QTreeWidgetItem *TestDragAndDrop::catalogueItem(const QString &path) const
+{
+    const QStringList names = path.split(QLatin1Char('/'));
+    QTreeWidgetItem *item = nullptr;
+    for (const QString &name : names) {
+        const int count = item ? item->childCount() : velkView->topLevelItemCount();
+        QTreeWidgetItem *found = nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *candidate = item ? item->child(i) : velkView->topLevelItem(i);
+            if (candidate->text(0) == name)
+                found = candidate;
+        }
+        if (!found)
+            return nullptr;
+        item = found;
+    }
+    return item;
+}
+
+// A point on the item's name, on the screen.
+QPoint TestDragAndDrop::catalogueSpot(const QString &path) const
+{
+    const QRect rect = velkView->visualItemRect(catalogueItem(path));
+    return velkView->viewport()->mapToGlobal(
+        QPoint(rect.left() + qMin(24, rect.width() / 2), rect.center().y()));
+}
+
+QStringList TestDragAndDrop::selectedPaths() const
+{
+    QStringList paths;
+    for (const QTreeWidgetItem *item : velkView->selectedItems()) {
+        QString path = item->text(0);
+        for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            path.prepend(up->text(0) + QLatin1Char('/'));
+        paths.append(path);
+    }
+    paths.sort();
+    return paths;
+}
+
+// Every catalogue item's path, in tree order.
+QStringList TestDragAndDrop::catalogueContents() const
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(velkView); *it; ++it) {
+        QString path = (*it)->text(0);
+        for (const QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            path.prepend(up->text(0) + QLatin1Char('/'));
+        paths.append(path);
+    }
+    return paths;
+}
+
+// A point in the folder's row, on the screen: a pixel inside its upper or lower edge, or its
+// middle.
+QPoint TestDragAndDrop::folderSpot(const QString &path, RowSpot spot) const
+{
+    const QRect rect = dirView->visualRect(folders->index(path));
+    const int x = rect.left() + qMin(24, rect.width() / 2);
+    const int y = spot == RowSpot::UpperEdge ? rect.top() + 1
+        : spot == RowSpot::LowerEdge         ? rect.bottom() - 1
+                                             : rect.center().y();
+    return dirView->viewport()->mapToGlobal(QPoint(x, y));
+}
+
+// Unfolds the folder tree from the root down to path and path itself, as a user would, and
+// waits until each of those folders lists all its subfolders (the model reads folders on a
+// thread of its own, and rows that come in late would move the rows below them) and path's
+// subfolders are in view.
+void TestDragAndDrop::showInFolderTree(const QString &path)
+{
+    QStringList chain;
+    for (QDir dir(path);; ) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    for (const QString &folder : std::as_const(chain)) {
+        const QModelIndex index = folders->index(folder);
+        QVERIFY2(index.isValid(), qPrintable(folder));
+        if (folders->canFetchMore(index))
+            folders->fetchMore(index);
+        dirView->expand(index);
+    }
+    for (const QString &folder : std::as_const(chain)) {
+        const int onDisk = QDir(folder).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
+        QTRY_VERIFY2_WITH_TIMEOUT(folders->rowCount(folders->index(folder)) == onDisk,
+                                  qPrintable(QStringLiteral("the folder tree lists %1 of %2 "
+                                                            "folders in %3")
+                                                 .arg(folders->rowCount(folders->index(folder)))
+                                                 .arg(onDisk)
+                                                 .arg(folder)),
+                                  10000);
+    }
+    const QModelIndex middle = folders->index(path + QStringLiteral("/second"));
+    dirView->scrollTo(middle, QAbstractItemView::PositionAtCenter);
+    QTRY_VERIFY2(dirView->viewport()->rect().contains(dirView->visualRect(middle)),
+                 qPrintable(QStringLiteral("%1 lies outside the folder tree's view (%2 wide)")
+                                .arg(path)
+                                .arg(dirView->viewport()->width())));
+}
+
+// The catalogue's drag object lives from the start of the drag until just after its end.
+bool TestDragAndDrop::isDragRunning() const
+{
+    return velkView->findChild<QDrag *>() != nullptr;
+}
+
+// Selects the dragged items (the first by pressing on it; more with Ctrl-clicks before that),
+// drags them from the first one onto target (holding Shift from the start of the drag when
+// asked) and releases the button there once overTarget holds.
+void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
+                                 PointerScript::Where target,
+                                 PointerScript::Condition overTarget, const QString &what)
+{
+    for (const QString &path : dragged)
+        QVERIFY2(catalogueItem(path),
+                 qPrintable(path + QStringLiteral(" is not in the catalogue")));
+    auto spotOf = [this](const QString &path) {
+        return [this, path] { return catalogueSpot(path); };
+    };
+    QStringList selection = dragged;
+    selection.sort();
+
+    // A click on the window's margin first: a press where the previous press was, moments
+    // before, would be a double click, which opens the item's name for editing.
+    script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
+    script.click();
+    if (dragged.size() > 1) {
+        script.moveTo(spotOf(dragged.first()));
+        script.click();
+        script.pressKey(XTestInput::Key::Control);
+        for (const QString &path : dragged.mid(1)) {
+            script.moveTo(spotOf(path));
+            script.click();
+        }
+        script.releaseKey(XTestInput::Key::Control);
+    }
+    script.moveTo(spotOf(dragged.first()));
+    script.pressButton();
+    script.waitUntil([this, selection] { return selectedPaths() == selection; },
+                     QStringLiteral("the catalogue selects %1").arg(selection.join(", ")));
+    const int startDistance = QApplication::startDragDistance();
+    script.glideTo([=] { return catalogueSpot(dragged.first()) + QPoint(3 * startDistance, 0); },
+                   6);
+    script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
+    if (shift)
+        script.pressKey(XTestInput::Key::Shift);
+    script.glideTo(target, 12);
+    script.releaseWhen(target, overTarget, what);
+    script.waitUntil([this] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
+    if (shift)
+        script.releaseKey(XTestInput::Key::Shift);
+}
+
+void TestDragAndDrop::play(PointerScript &script)
+{
+    watcher.reset();
+    script.start();
+    QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
+    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+}
+
+QTEST_MAIN(TestDragAndDrop)
+#include "tst_e2e_drag.moc"
