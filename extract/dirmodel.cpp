@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 DirModel::DirModel(QObject *parent)
@@ -62,13 +63,6 @@ int recordSize(const uchar *record)
     return qFromLittleEndian<qint32>(record) == 1 ? LongRecordSize : ShortRecordSize;
 }
 
-// valueC's and valueB's low 16 bits, as the high and the low half.
-quint32 bucketKey(const uchar *record)
-{
-    return qFromLittleEndian<quint16>(record + 8)
-        | quint32(qFromLittleEndian<quint16>(record + 12)) << 16;
-}
-
 // Reads whole component records from designData in blocks and hands each block's records to
 // take. A block never reaches past the design's last record, because each record left takes at
 // least 24 bytes, so the stream ends up just after the last record read. Stops early, with the
@@ -76,26 +70,27 @@ quint32 bucketKey(const uchar *record)
 template<typename Take>
 void forEachBlock(QDataStream &designData, qint32 recordCount, Take take)
 {
-    constexpr qint64 BlockRecords = 4096;
-    std::vector<uchar> block(BlockRecords * LongRecordSize);
+    const qint64 blockRecords = std::min<qint64>(recordCount, 4096);
+    // Most designs are small: the block is sized to the design and left uninitialised.
+    const std::unique_ptr<uchar[]> block(new uchar[size_t(blockRecords * LongRecordSize)]);
     std::vector<const uchar *> records;
-    records.reserve(BlockRecords);
+    records.reserve(size_t(blockRecords));
     qint64 remaining = recordCount;
     qint64 held = 0; // bytes of a record cut by the end of the previous block
     while (remaining > 0) {
-        const qint64 firstSize = held >= 4 ? recordSize(block.data()) : ShortRecordSize;
-        const qint64 wanted = firstSize + ShortRecordSize * (std::min(remaining, BlockRecords) - 1)
+        const qint64 firstSize = held >= 4 ? recordSize(block.get()) : ShortRecordSize;
+        const qint64 wanted = firstSize + ShortRecordSize * (std::min(remaining, blockRecords) - 1)
             - held;
-        const int got = designData.readRawData(reinterpret_cast<char *>(block.data() + held),
+        const int got = designData.readRawData(reinterpret_cast<char *>(block.get() + held),
                                                int(wanted));
         const qint64 available = held + std::max(got, 0);
         qint64 position = 0;
         records.clear();
         while (remaining > 0 && position + 4 <= available) {
-            const int size = recordSize(block.data() + position);
+            const int size = recordSize(block.get() + position);
             if (position + size > available)
                 break;
-            records.push_back(block.data() + position);
+            records.push_back(block.get() + position);
             position += size;
             --remaining;
         }
@@ -105,95 +100,127 @@ void forEachBlock(QDataStream &designData, qint32 recordCount, Take take)
             return;
         }
         held = available - position;
-        std::memmove(block.data(), block.data() + position, size_t(held));
+        std::memmove(block.get(), block.get() + position, size_t(held));
     }
 }
 
-// The entries of one design, in order of first occurrence, with the duplicate test: one
-// lookup by bucketKey in an open-addressing table, whose probe sequence holds every entry of
-// that key, then a comparison with those entries alone. Entries are kept as the .mlt bytes
-// themselves. QHash of lists, and this table without prefetching, measured several times
-// slower on designs whose entries are all distinct, where nearly every lookup misses the cache.
-class DistinctEntries
+// The mlt entry of a record. Each retained value's low 16 bits are the first two bytes of its
+// little-endian field.
+struct Entry
 {
-public:
-    explicit DistinctEntries(QByteArray &mlt)
-        : mlt(mlt)
-        , table(InitialSlots, 0)
+    explicit Entry(const uchar *record)
     {
-    }
-
-    // Starts loading the slot of a record that add() will see shortly.
-    void prefetch(const uchar *record) const
-    {
-        __builtin_prefetch(&table[home(bucketKey(record))]);
-    }
-
-    void add(const uchar *record)
-    {
-        // Each retained value's low 16 bits are the first two bytes of its little-endian field.
         const bool hasExtra = recordSize(record) == LongRecordSize;
-        const uchar entry[EntrySize] = {
+        const uchar values[EntrySize] = {
             record[4], record[5], record[8], record[9], record[12], record[13],
             record[16], record[17], 1, 0,
             uchar(hasExtra ? record[24] : 0), uchar(hasExtra ? record[25] : 0),
         };
-        const quint32 key = bucketKey(record);
+        std::memcpy(bytes, values, EntrySize);
+    }
+
+    uchar bytes[EntrySize];
+};
+
+// A fingerprint of the record's entry, read from the record itself: the top bits of the
+// products depend on all of the entry's values.
+quint32 fingerprint(const uchar *record)
+{
+    const auto low16 = [record](int offset) {
+        return quint64(qFromLittleEndian<quint16>(record + offset));
+    };
+    const quint64 values = low16(4) | low16(8) << 16 | low16(12) << 32 | low16(16) << 48;
+    const quint64 extra = recordSize(record) == LongRecordSize ? low16(24) : 0;
+    return quint32(((values * 0x9E3779B97F4A7C15ull) ^ extra) * 0xC2B2AE3D27D4EB4Full >> 32);
+}
+
+// The entries of one design, in order of first occurrence, with the duplicate test. Entries
+// are kept as the .mlt bytes themselves. An open-addressing table, probed from a fingerprint
+// of the whole entry, holds each entry's number beside its fingerprint: one lookup finds the
+// few entries that share the fingerprint, and only those are compared byte for byte.
+//
+// Measured on 2 million records whose entries are all distinct, where nearly every lookup
+// misses the cache: a QHash of lists by bucketKey (valueB and valueC) took about six times as
+// long as reading the same bytes, and more than twelve times when many entries share those
+// two values. Prefetching the slots of the records a little ahead hides much of what remains.
+class DistinctEntries
+{
+public:
+    DistinctEntries(QByteArray &mlt, qint32 recordCount)
+        : mlt(mlt)
+    {
+        int bits = 4;
+        while (bits < 10 && (size_t(1) << bits) < 2 * size_t(recordCount))
+            ++bits;
+        resize(bits);
+    }
+
+    // Where add() will look first for record.
+    const quint64 *homeSlot(const uchar *record) const
+    {
+        return &table[home(fingerprint(record))];
+    }
+
+    void add(const uchar *record)
+    {
+        const Entry entry(record);
+        const quint32 print = fingerprint(record);
         const size_t mask = table.size() - 1;
-        size_t i = home(key);
+        size_t i = home(print);
         for (; table[i] != 0; i = (i + 1) & mask) {
-            if (quint32(table[i]) == key
-                && std::memcmp(entryAt(table[i]), entry, EntrySize) == 0) {
+            if (quint32(table[i]) == print
+                && std::memcmp(entryAt(table[i] >> 32), entry.bytes, EntrySize) == 0) {
                 return;
             }
         }
-        mlt.append(reinterpret_cast<const char *>(entry), EntrySize);
-        table[i] = quint64(++entryCount) << 32 | key;
+        mlt.append(reinterpret_cast<const char *>(entry.bytes), EntrySize);
+        table[i] = quint64(++entryCount) << 32 | print;
         if (entryCount * 2 > table.size())
             grow();
     }
 
 private:
-    static constexpr size_t InitialSlots = 1024;
-    static constexpr int InitialHomeShift = 64 - 10; // keeps log2(InitialSlots) bits
-
-    // A slot holds an entry's key in its low half and its number, counted from 1, in its high
-    // half; 0 marks a free slot.
-    const char *entryAt(quint64 slot) const
+    // A slot holds an entry's fingerprint in its low half and its number, counted from 1, in
+    // its high half; 0 marks a free slot.
+    const uchar *entryAt(quint64 number) const
     {
-        return mlt.constData() + 4 + qsizetype((slot >> 32) - 1) * EntrySize;
+        return reinterpret_cast<const uchar *>(mlt.constData()) + 4
+            + qsizetype(number - 1) * EntrySize;
     }
 
-    // The top bits of a multiplicative hash: they depend on every bit of the key. The low bits
-    // of the product depend on the key's low bits alone, so designs whose valueB barely varies
-    // would pile onto a few slots and make every lookup scan a long run.
-    size_t home(quint32 key) const
+    // The fingerprint's top bits, so that a table twice as large keeps the slots in order.
+    size_t home(quint32 print) const
     {
-        return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> homeShift);
+        return size_t(print >> (32 - tableBits));
     }
 
+    void resize(int bits)
+    {
+        tableBits = bits;
+        table.assign(size_t(1) << bits, 0);
+    }
+
+    // Moves every slot into a table twice as large. Slots come out of the old table in the
+    // order of their home, so the new table is written front to back.
     void grow()
     {
-        std::vector<quint64> old(table.size() * 2, 0);
+        std::vector<quint64> old;
         old.swap(table);
-        --homeShift;
+        resize(tableBits + 1);
         const size_t mask = table.size() - 1;
-        constexpr size_t Ahead = 8;
-        for (size_t j = 0; j < old.size(); ++j) {
-            if (j + Ahead < old.size())
-                __builtin_prefetch(&table[home(quint32(old[j + Ahead]))]);
-            if (old[j] == 0)
+        for (quint64 slot : old) {
+            if (slot == 0)
                 continue;
-            size_t i = home(quint32(old[j]));
+            size_t i = home(quint32(slot));
             while (table[i] != 0)
                 i = (i + 1) & mask;
-            table[i] = old[j];
+            table[i] = slot;
         }
     }
 
     QByteArray &mlt;
     std::vector<quint64> table;
-    int homeShift = InitialHomeShift;
+    int tableBits = 0;
     size_t entryCount = 0;
 };
 
@@ -205,12 +232,14 @@ QByteArray DirModel::convertDesign(QDataStream &designData, qint32 recordCount)
     if (recordCount <= 0)
         return mlt;
 
-    DistinctEntries entries(mlt);
+    DistinctEntries entries(mlt, recordCount);
     forEachBlock(designData, recordCount, [&entries](const std::vector<const uchar *> &records) {
         constexpr size_t Ahead = 8;
         for (size_t i = 0; i < records.size(); ++i) {
+            // Start loading the slot of a record a little ahead. (Called through a member
+            // function, GCC dropped the prefetch as an operation without effect.)
             if (i + Ahead < records.size())
-                entries.prefetch(records[i + Ahead]);
+                __builtin_prefetch(entries.homeSlot(records[i + Ahead]));
             entries.add(records[i]);
         }
     });

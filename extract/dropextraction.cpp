@@ -5,8 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
 DropExtraction::DropExtraction(const QString &designsPath, const QString &dropFolder)
     : designFile(designsPath)
@@ -104,9 +103,12 @@ QString DropExtraction::claimFilePath(const QString &name)
 }
 
 // A name becomes one path component inside its folder: separators and the zero character
-// turn into "_", and "." and ".." into "_" and "__".
+// turn into "_", and "." and ".." into "_" and "__". A payload from another program may hold
+// text that is no valid UTF-16; the name is taken as the file system will store it (an
+// unpaired surrogate as U+FFFD), so that names are compared as the files they become.
 QString DropExtraction::pathComponent(QString name)
 {
+    name = QFile::decodeName(QFile::encodeName(name));
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString(name.size(), QLatin1Char('_'));
     for (QChar &c : name) {
@@ -123,14 +125,15 @@ QString DropExtraction::childPath(const QString &folder, const QString &name)
 
 // Writes bytes beside path and moves them into place only once they are all written, so path
 // holds either its earlier content or the complete new one. The part file is made fresh, with
-// the permissions of an ordinary new file, and removed on any failure.
+// the permissions of an ordinary new file, and removed on any failure. Its name is short and
+// does not grow with the design's, so a file name that just fits the file system's limit still
+// gets a part file.
 bool DropExtraction::replaceFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
     QFile part;
     for (int attempt = 0;; ++attempt) {
-        part.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                         + QStringLiteral(".part%1").arg(attempt));
+        part.setFileName(target.absolutePath() + QStringLiteral("/.mlt-part%1").arg(attempt));
         if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!part.exists() || attempt == 99)
@@ -138,12 +141,12 @@ bool DropExtraction::replaceFile(const QString &path, const QByteArray &bytes)
     }
     const bool written = part.write(bytes) == bytes.size() && part.flush();
     part.close();
-    std::error_code error;
-    if (written && part.error() == QFileDevice::NoError) {
-        std::filesystem::rename(std::filesystem::path(part.fileName().toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), error);
-        if (!error)
-            return true;
+    // rename() replaces an existing file in one step, which QFile::rename does not do. It gets
+    // the names encoded as QFile encodes them, so it finds the part file that QFile made.
+    if (written && part.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(part.fileName()).constData(),
+                       QFile::encodeName(path).constData()) == 0) {
+        return true;
     }
     part.remove();
     return false;
