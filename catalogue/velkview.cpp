@@ -94,15 +94,61 @@ Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
     return Parsed::Record;
 }
 
+// Reads index records through a stream in chunks and parses them in memory: reading each
+// field through the stream cost about as much again as building the catalogue's items.
+class IndexRecords
+{
+public:
+    explicit IndexRecords(QDataStream &stream)
+        : stream(stream)
+    {
+    }
+
+    // The next record, read whole. False at a negative name length and at the end of the
+    // data; the names point into this reader's buffer until the next call.
+    bool next(IndexRecord &record)
+    {
+        for (;;) {
+            const char *cursor = chunk.constData() + parsedBytes;
+            const Parsed parsed = parseRecord(cursor, chunk.constData() + chunk.size(), record);
+            if (parsed == Parsed::Record) {
+                parsedBytes = cursor - chunk.constData();
+                return true;
+            }
+            if (parsed == Parsed::NegativeLength || !readChunk())
+                return false;
+        }
+    }
+
+private:
+    static constexpr qsizetype ChunkSize = 64 * 1024; // many records of at most 415 bytes
+
+    bool readChunk()
+    {
+        chunk.remove(0, parsedBytes);
+        parsedBytes = 0;
+        const qsizetype held = chunk.size();
+        chunk.resize(held + ChunkSize);
+        const int read = stream.readRawData(chunk.data() + held, int(ChunkSize));
+        chunk.resize(held + std::max(read, 0));
+        return read > 0;
+    }
+
+    QDataStream &stream;
+    QByteArray chunk;
+    qsizetype parsedBytes = 0;
+};
+
 } // namespace
 
 // The index is a header (recordTotal, then a value that must be 0) followed by recordTotal
 // records. Loading stops at a negative name length and at the end of the data; a record is
 // placed only once it has been read whole.
 //
-// The records are read through indexStream in chunks and parsed in memory, and groups are
-// built whole before they are shown: reading field by field, and attaching each item to the
-// visible tree as it is read, each cost about as much again as building the tree itself.
+// Records of one group, and of one subgroup, usually follow each other: the previous record's
+// group and subgroup are reused without a lookup. Each new group is built whole and shown when
+// the next new group begins, while its items are still in the cache; attaching every item to
+// the visible tree as it was read cost more than twice as much.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -118,67 +164,48 @@ void VELKView::loadIndex(QString path)
     qint32 recordTotal = 0;
     qint32 secondHeaderValue = 0;
     indexStream >> recordTotal >> secondHeaderValue;
+    if (secondHeaderValue != 0)
+        recordTotal = 0;
 
-    QList<QTreeWidgetItem *> newGroups;
-    if (secondHeaderValue == 0) {
-        constexpr qsizetype ChunkSize = 64 * 1024; // holds many records of at most 415 bytes
-        QByteArray chunk;
-        qsizetype parsedBytes = 0;
-        // Records of one subgroup usually follow each other: the previous record's subgroup
-        // is reused without a lookup.
-        VELKItem *subgroup = nullptr;
-        QString groupName, subgroupName;
-        for (qint32 i = 0; i < recordTotal;) {
-            IndexRecord record;
-            const char *cursor = chunk.constData() + parsedBytes;
-            const Parsed parsed = parseRecord(cursor, chunk.constData() + chunk.size(), record);
-            if (parsed == Parsed::NegativeLength)
-                break;
-            if (parsed == Parsed::NeedMoreData) {
-                chunk.remove(0, parsedBytes);
-                parsedBytes = 0;
-                const qsizetype held = chunk.size();
-                chunk.resize(held + ChunkSize);
-                const int read = indexStream.readRawData(chunk.data() + held, int(ChunkSize));
-                chunk.resize(held + std::max(read, 0));
-                if (read <= 0)
-                    break;
-                continue;
+    IndexRecords records(indexStream);
+    IndexRecord record;
+    VELKItem *group = nullptr;
+    VELKItem *subgroup = nullptr;
+    VELKItem *unshownGroup = nullptr;
+    QHash<QString, VELKItem *> *subgroupsOfGroup = nullptr;
+    QString groupName, subgroupName;
+    for (qint32 i = 0; i < recordTotal && records.next(record); ++i) {
+        if (!group || record.groupName != groupName) {
+            groupName = record.groupName;
+            VELKItem *&item = groupItems[groupName];
+            if (!item) {
+                if (unshownGroup)
+                    addTopLevelItem(unshownGroup);
+                item = unshownGroup = new VELKItem;
+                item->setText(0, groupName);
             }
-            parsedBytes = cursor - chunk.constData();
-            if (!subgroup || record.groupName != groupName || record.subgroupName != subgroupName) {
-                groupName = record.groupName;
-                subgroupName = record.subgroupName;
-                subgroup = subgroupItem(groupName, subgroupName, newGroups);
-            }
-            auto *design = new VELKItem;
-            design->setText(0, record.designName);
-            design->offset = record.offset;
-            design->recordCount = record.recordCount;
-            subgroup->addChild(design);
-            ++i;
+            group = item;
+            subgroupsOfGroup = &subgroupItems[groupName]; // valid until the next new group
+            subgroup = nullptr;
         }
+        if (!subgroup || record.subgroupName != subgroupName) {
+            subgroupName = record.subgroupName;
+            VELKItem *&item = (*subgroupsOfGroup)[subgroupName];
+            if (!item) {
+                item = new VELKItem(group);
+                item->setText(0, subgroupName);
+            }
+            subgroup = item;
+        }
+        auto *design = new VELKItem;
+        design->setText(0, record.designName);
+        design->offset = record.offset;
+        design->recordCount = record.recordCount;
+        subgroup->addChild(design);
     }
-    addTopLevelItems(newGroups);
+    if (unshownGroup)
+        addTopLevelItem(unshownGroup);
     indexFile.close();
-}
-
-// The subgroup item of a record, made (and its group item too) on the names' first occurrence.
-VELKItem *VELKView::subgroupItem(const QString &groupName, const QString &subgroupName,
-                                 QList<QTreeWidgetItem *> &newGroups)
-{
-    VELKItem *&group = groupItems[groupName];
-    if (!group) {
-        group = new VELKItem;
-        group->setText(0, groupName);
-        newGroups.append(group);
-    }
-    VELKItem *&subgroup = subgroupItems[groupName][subgroupName];
-    if (!subgroup) {
-        subgroup = new VELKItem(group);
-        subgroup->setText(0, subgroupName);
-    }
-    return subgroup;
 }
 
 // Each dragged design becomes a design entry. A dragged group or subgroup becomes a folder

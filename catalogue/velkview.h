@@ -27,9 +27,6 @@ public:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
 private:
-    VELKItem *subgroupItem(const QString &groupName, const QString &subgroupName,
-                           QList<QTreeWidgetItem *> &newGroups);
-
     QDataStream indexStream;
     QFile indexFile;
     QHash<QString, VELKItem *> groupItems;

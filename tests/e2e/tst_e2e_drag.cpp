@@ -18,6 +18,7 @@
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -161,6 +162,7 @@ private:
     DirView *dirView = nullptr;
     QFileSystemModel *folders = nullptr;
     DragWatcher watcher;
+    QSet<QString> listedFolders; // folders the model has finished reading
     QStringList catalogueAtStart;
     std::unique_ptr<QTemporaryDir> dropArea;
 };
@@ -190,6 +192,8 @@ void TestDragAndDrop::initTestCase()
     QVERIFY(velkView && dirView);
     folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
     QVERIFY(folders);
+    connect(folders, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString &path) { listedFolders.insert(path); });
     dirView->viewport()->installEventFilter(&watcher);
 
     // Wide, as a user would make it: each level of the folder tree indents its rows, and the
@@ -419,9 +423,10 @@ QPoint TestDragAndDrop::folderSpot(const QString &path, RowSpot spot) const
 }
 
 // Unfolds the folder tree from the root down to path and path itself, as a user would, and
-// waits until each of those folders lists all its subfolders (the model reads folders on a
-// thread of its own, and rows that come in late would move the rows below them) and path's
-// subfolders are in view.
+// waits until the model has finished reading each of those folders (it reads them on a thread
+// of its own, and rows that come in late would move the rows below them) and path's
+// subfolders are in view. Other programs may add and remove folders meanwhile (in /tmp, say),
+// so the wait is for the model's own word, not for a count of folders on disk.
 void TestDragAndDrop::showInFolderTree(const QString &path)
 {
     QStringList chain;
@@ -438,14 +443,15 @@ void TestDragAndDrop::showInFolderTree(const QString &path)
         dirView->expand(index);
     }
     for (const QString &folder : std::as_const(chain)) {
-        const int onDisk = QDir(folder).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
-        QTRY_VERIFY2_WITH_TIMEOUT(folders->rowCount(folders->index(folder)) == onDisk,
-                                  qPrintable(QStringLiteral("the folder tree lists %1 of %2 "
-                                                            "folders in %3")
-                                                 .arg(folders->rowCount(folders->index(folder)))
-                                                 .arg(onDisk)
+        QTRY_VERIFY2_WITH_TIMEOUT(listedFolders.contains(folder),
+                                  qPrintable(QStringLiteral("the folder tree has not finished "
+                                                            "reading %1")
                                                  .arg(folder)),
-                                  10000);
+                                  20000);
+    }
+    for (const char *child : {"first", "second", "third"}) {
+        QTRY_VERIFY2(folders->index(path + QLatin1Char('/') + QLatin1String(child)).isValid(),
+                     qPrintable(path + QStringLiteral(" lists no ") + QLatin1String(child)));
     }
     const QModelIndex middle = folders->index(path + QStringLiteral("/second"));
     dirView->scrollTo(middle, QAbstractItemView::PositionAtCenter);
