@@ -155,16 +155,16 @@ public:
         resize(bits);
     }
 
-    // Where add() will look first for record.
-    const quint64 *homeSlot(const uchar *record) const
+    // Where add() will look first for a record of this fingerprint.
+    const quint64 *homeSlot(quint32 print) const
     {
-        return &table[home(fingerprint(record))];
+        return &table[home(print)];
     }
 
-    void add(const uchar *record)
+    // Adds the entry of record, whose fingerprint is print, unless an equal entry is there.
+    void add(const uchar *record, quint32 print)
     {
         const Entry entry(record);
-        const quint32 print = fingerprint(record);
         const size_t mask = table.size() - 1;
         size_t i = home(print);
         for (; table[i] != 0; i = (i + 1) & mask) {
@@ -233,14 +233,17 @@ QByteArray DirModel::convertDesign(QDataStream &designData, qint32 recordCount)
         return mlt;
 
     DistinctEntries entries(mlt, recordCount);
-    forEachBlock(designData, recordCount, [&entries](const std::vector<const uchar *> &records) {
+    std::vector<quint32> prints;
+    forEachBlock(designData, recordCount, [&](const std::vector<const uchar *> &records) {
+        prints.resize(records.size());
+        std::transform(records.begin(), records.end(), prints.begin(), fingerprint);
         constexpr size_t Ahead = 8;
         for (size_t i = 0; i < records.size(); ++i) {
             // Start loading the slot of a record a little ahead. (Called through a member
             // function, GCC dropped the prefetch as an operation without effect.)
             if (i + Ahead < records.size())
-                __builtin_prefetch(entries.homeSlot(records[i + Ahead]));
-            entries.add(records[i]);
+                __builtin_prefetch(entries.homeSlot(prints[i + Ahead]));
+            entries.add(records[i], prints[i]);
         }
     });
     return mlt;
