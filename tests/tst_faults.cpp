@@ -91,6 +91,23 @@ bool dropOn(const QString &folder, const QByteArray &payload, const QString &des
     return exported;
 }
 
+// A data file holding one design of `records` distinct records, and an empty drop folder
+// beside it, in a temporary folder.
+struct DropFixture
+{
+    explicit DropFixture(int records)
+    {
+        StoreWriter store;
+        store.addDesign("G", "S", "Records", distinctRecords(records));
+        ready = writeFile(designsPath, store.dataBytes()) && QDir().mkdir(dropFolder);
+    }
+
+    QTemporaryDir folder;
+    const QString designsPath = folder.filePath("designs.bin");
+    const QString dropFolder = folder.filePath("drop");
+    bool ready = false;
+};
+
 // In the child: the drop of job/payload into job/drop, reading job/designs.bin, with every file
 // limited to FileSizeLimit bytes. A write past the limit fails with EFBIG instead of raising
 // SIGXFSZ, for root too. The result goes to standard output.
@@ -273,12 +290,9 @@ void TestFaults::dropClaimingMoreRecords()
 {
     QFETCH(qint64, offset);
 
-    QTemporaryDir folder;
-    StoreWriter store;
-    store.addDesign("G", "S", "Records", distinctRecords(5000));
-    QVERIFY(writeFile(folder.filePath("designs.bin"), store.dataBytes()));
-    const QString dropFolder = folder.filePath("drop");
-    QVERIFY(QDir().mkdir(dropFolder));
+    const DropFixture fixture(5000);
+    QVERIFY(fixture.ready);
+    const QString &dropFolder = fixture.dropFolder;
     const QByteArray earlier = QByteArray::fromHex("00000000 0900 0800 0700 0600 0100 0000");
     QVERIFY(writeFile(dropFolder + "/Huge.mlt", earlier));
 
@@ -286,7 +300,7 @@ void TestFaults::dropClaimingMoreRecords()
     payload.writeDesign(QStringLiteral("Huge"), INT_MAX, offset);
     payload.writeDesign(QStringLiteral("First"), 1, 0);
     QStringList failures;
-    QVERIFY(!dropOn(dropFolder, payloadBytes(payload), folder.filePath("designs.bin"), &failures));
+    QVERIFY(!dropOn(dropFolder, payloadBytes(payload), fixture.designsPath, &failures));
     QCOMPARE(failures, QStringList{"Huge"});
     const QByteArray first = QByteArray::fromHex("00000000 0000 0000 0700 0800 0100 0000");
     QCOMPARE(treeOf(dropFolder),
@@ -330,14 +344,11 @@ void TestFaults::dropOfNamesWithUnpairedSurrogates()
     QFETCH(QByteArray, payload);
     QFETCH(QStringList, after);
 
-    QTemporaryDir folder;
-    StoreWriter store;
-    store.addDesign("G", "S", "Records", distinctRecords(2));
-    QVERIFY(writeFile(folder.filePath("designs.bin"), store.dataBytes()));
-    const QString dropFolder = folder.filePath("drop");
-    QVERIFY(QDir().mkdir(dropFolder));
+    const DropFixture fixture(2);
+    QVERIFY(fixture.ready);
+    const QString &dropFolder = fixture.dropFolder;
     QStringList failures;
-    QVERIFY(dropOn(dropFolder, payload, folder.filePath("designs.bin"), &failures));
+    QVERIFY(dropOn(dropFolder, payload, fixture.designsPath, &failures));
     QCOMPARE(failures, QStringList());
     QCOMPARE(treeOf(dropFolder), after);
 }
@@ -361,17 +372,14 @@ void TestFaults::dropOfNamesAtTheLengthLimit()
     QFETCH(QString, name);
     QFETCH(bool, fits);
 
-    QTemporaryDir folder;
-    StoreWriter store;
-    store.addDesign("G", "S", "Records", distinctRecords(1));
-    QVERIFY(writeFile(folder.filePath("designs.bin"), store.dataBytes()));
-    const QString dropFolder = folder.filePath("drop");
-    QVERIFY(QDir().mkdir(dropFolder));
+    const DropFixture fixture(1);
+    QVERIFY(fixture.ready);
+    const QString &dropFolder = fixture.dropFolder;
     DragPayload payload;
     payload.writeDesign(name, 1, 0);
     payload.writeDesign(QStringLiteral("Next"), 1, 0);
     QStringList failures;
-    QCOMPARE(dropOn(dropFolder, payloadBytes(payload), folder.filePath("designs.bin"), &failures),
+    QCOMPARE(dropOn(dropFolder, payloadBytes(payload), fixture.designsPath, &failures),
              fits);
     QCOMPARE(failures, fits ? QStringList() : QStringList{name});
     const QByteArray mlt = QByteArray::fromHex("00000000 0000 0000 0700 0800 0100 0000");
