@@ -82,8 +82,11 @@ bool DropExtraction::readDesign(const DragPayload::Entry &design, QByteArray &ml
         mlt = DirModel::convertDesign(designData, design.recordCount);
         return true;
     }
-    if (!designFile.isOpen() || !designFile.seek(design.offset))
+    // Designs often follow each other in the data file: no seek when the file is there already.
+    if (!designFile.isOpen()
+        || (designFile.pos() != design.offset && !designFile.seek(design.offset))) {
         return false;
+    }
     designData.resetStatus();
     mlt = DirModel::convertDesign(designData, design.recordCount);
     return designData.status() == QDataStream::Ok;
