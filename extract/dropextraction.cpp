@@ -72,7 +72,7 @@ void DropExtraction::exportDesign(const DragPayload::Entry &design)
     const QString path = claimFilePath(pathComponent(design.name));
     QByteArray mlt;
     // A design that cannot be read whole gets no file: an earlier file of its name stays.
-    if (!readDesign(design, mlt) || !replaceFile(path, mlt))
+    if (!readDesign(design, mlt) || !replaceFile(currentFolder, path, mlt))
         failed.append(design.name);
 }
 
@@ -126,17 +126,17 @@ QString DropExtraction::childPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// Writes bytes beside path and moves them into place only once they are all written, so path
+// Writes bytes into folder, beside path, and moves them into place only once they are all written, so path
 // holds either its earlier content or the complete new one. The part file is made fresh, with
 // the permissions of an ordinary new file, and removed on any failure. Its name is short and
 // does not grow with the design's, so a file name that just fits the file system's limit still
 // gets a part file.
-bool DropExtraction::replaceFile(const QString &path, const QByteArray &bytes)
+bool DropExtraction::replaceFile(const QString &folder, const QString &path,
+                                 const QByteArray &bytes)
 {
-    const QFileInfo target(path);
     QFile part;
     for (int attempt = 0;; ++attempt) {
-        part.setFileName(target.absolutePath() + QStringLiteral("/.mlt-part%1").arg(attempt));
+        part.setFileName(childPath(folder, QStringLiteral(".mlt-part%1").arg(attempt)));
         if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!part.exists() || attempt == 99)

@@ -35,7 +35,8 @@ private:
 
     static QString pathComponent(QString name);
     static QString childPath(const QString &folder, const QString &name);
-    static bool replaceFile(const QString &path, const QByteArray &bytes);
+    static bool replaceFile(const QString &folder, const QString &path,
+                            const QByteArray &bytes);
 
     QFile designFile;
     QDataStream designData;
