@@ -1,6 +1,7 @@
 #include "velkview.h"
 
 #include "dragpayload.h"
+#include "storelayout.h"
 #include "velkitem.h"
 
 #include <QtEndian>
@@ -63,15 +64,16 @@ enum class Parsed { Record, NeedMoreData, NegativeLength };
 // bytes.
 Parsed parseName(const char *&cursor, const char *end, QLatin1String &name)
 {
-    if (end - cursor < 2)
+    using namespace StoreLayout;
+    if (end - cursor < NameFieldHeaderSize)
         return Parsed::NeedMoreData;
     const int length = qint8(cursor[1]);
     if (length < 0)
         return Parsed::NegativeLength;
-    if (end - cursor < 2 + length)
+    if (end - cursor < NameFieldHeaderSize + length)
         return Parsed::NeedMoreData;
-    name = QLatin1String(cursor + 2, length);
-    cursor += 2 + length;
+    name = QLatin1String(cursor + NameFieldHeaderSize, length);
+    cursor += NameFieldHeaderSize + length;
     return Parsed::Record;
 }
 
@@ -86,11 +88,12 @@ Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
         if (parsed != Parsed::Record)
             return parsed;
     }
-    if (end - at < 28)
+    using namespace StoreLayout;
+    if (end - at < IndexRecordTailSize)
         return Parsed::NeedMoreData;
-    record.offset = qFromLittleEndian<qint64>(at + 16);
-    record.recordCount = qFromLittleEndian<qint32>(at + 24);
-    cursor = at + 28;
+    record.offset = qFromLittleEndian<qint64>(at + IndexReservedSize);
+    record.recordCount = qFromLittleEndian<qint32>(at + IndexReservedSize + 8);
+    cursor = at + IndexRecordTailSize;
     return Parsed::Record;
 }
 

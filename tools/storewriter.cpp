@@ -1,5 +1,7 @@
 #include "storewriter.h"
 
+#include "storelayout.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,7 @@ namespace {
 // A name field: one byte that readers ignore, a signed length byte, then the name's bytes.
 void writeName(QDataStream &out, const QByteArray &name)
 {
-    Q_ASSERT(name.size() <= 127);
+    Q_ASSERT(name.size() <= StoreLayout::MaxNameLength);
     out << qint8(0) << qint8(name.size());
     out.writeRawData(name.constData(), int(name.size()));
 }
@@ -44,7 +46,7 @@ void StoreWriter::addIndexRecord(const QByteArray &group, const QByteArray &subg
     writeName(out, name);
     writeName(out, group);
     writeName(out, subgroup);
-    const QByteArray reserved(16, '\0');
+    const QByteArray reserved(StoreLayout::IndexReservedSize, '\0');
     out.writeRawData(reserved.constData(), int(reserved.size()));
     out << offset << recordCount;
     ++indexRecordCount;
@@ -100,7 +102,7 @@ QByteArray StoreWriter::recordBytes(const ComponentRecord &record)
     out.setByteOrder(QDataStream::LittleEndian);
     out << record.kind << record.valueA << record.valueB << record.valueC << record.valueD
         << record.skippedValue;
-    if (record.kind == 1)
+    if (record.kind == StoreLayout::LongRecordKind)
         out << record.extraValue;
     return bytes;
 }
