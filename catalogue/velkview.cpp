@@ -1,12 +1,9 @@
 #include "velkview.h"
 
 #include "dragpayload.h"
-#include "storelayout.h"
+#include "indexreader.h"
 #include "velkitem.h"
 
-#include <QtEndian>
-
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -46,108 +43,6 @@ VELKView::VELKView(QWidget *parent)
 
 VELKView::~VELKView() = default;
 
-namespace {
-
-// One record of the design index file, its names pointing into the bytes it was parsed from.
-struct IndexRecord
-{
-    QLatin1String designName;
-    QLatin1String groupName;
-    QLatin1String subgroupName;
-    qint64 offset = -1;
-    qint32 recordCount = 0;
-};
-
-enum class Parsed { Record, NeedMoreData, NegativeLength };
-
-// A name field: one byte that is never read, a signed length byte, then that many Latin-1
-// bytes.
-Parsed parseName(const char *&cursor, const char *end, QLatin1String &name)
-{
-    using namespace StoreLayout;
-    if (end - cursor < NameFieldHeaderSize)
-        return Parsed::NeedMoreData;
-    const int length = qint8(cursor[1]);
-    if (length < 0)
-        return Parsed::NegativeLength;
-    if (end - cursor < NameFieldHeaderSize + length)
-        return Parsed::NeedMoreData;
-    name = QLatin1String(cursor + NameFieldHeaderSize, length);
-    cursor += NameFieldHeaderSize + length;
-    return Parsed::Record;
-}
-
-// An index record: the design's, the group's and the subgroup's name fields, 16 reserved
-// bytes, the 64-bit offset and the 32-bit record count. Moves cursor past the record only
-// when it is there whole.
-Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
-{
-    const char *at = cursor;
-    for (QLatin1String *name : {&record.designName, &record.groupName, &record.subgroupName}) {
-        const Parsed parsed = parseName(at, end, *name);
-        if (parsed != Parsed::Record)
-            return parsed;
-    }
-    using namespace StoreLayout;
-    if (end - at < IndexRecordTailSize)
-        return Parsed::NeedMoreData;
-    record.offset = qFromLittleEndian<qint64>(at + IndexReservedSize);
-    record.recordCount = qFromLittleEndian<qint32>(at + IndexReservedSize + 8);
-    cursor = at + IndexRecordTailSize;
-    return Parsed::Record;
-}
-
-// Reads index records through a stream in chunks and parses them in memory: reading each
-// field through the stream cost about as much again as building the catalogue's items.
-class IndexRecords
-{
-public:
-    explicit IndexRecords(QDataStream &stream)
-        : stream(stream)
-    {
-    }
-
-    // The next record, read whole. False at a negative name length and at the end of the
-    // data; the names point into this reader's buffer until the next call.
-    bool next(IndexRecord &record)
-    {
-        for (;;) {
-            const char *cursor = chunk.constData() + parsedBytes;
-            const Parsed parsed = parseRecord(cursor, chunk.constData() + chunk.size(), record);
-            if (parsed == Parsed::Record) {
-                parsedBytes = cursor - chunk.constData();
-                return true;
-            }
-            if (parsed == Parsed::NegativeLength || !readChunk())
-                return false;
-        }
-    }
-
-private:
-    static constexpr qsizetype ChunkSize = 64 * 1024; // many records of at most 415 bytes
-
-    bool readChunk()
-    {
-        chunk.remove(0, parsedBytes);
-        parsedBytes = 0;
-        const qsizetype held = chunk.size();
-        chunk.resize(held + ChunkSize);
-        const int read = stream.readRawData(chunk.data() + held, int(ChunkSize));
-        chunk.resize(held + std::max(read, 0));
-        return read > 0;
-    }
-
-    QDataStream &stream;
-    QByteArray chunk;
-    qsizetype parsedBytes = 0;
-};
-
-} // namespace
-
-// The index is a header (recordTotal, then a value that must be 0) followed by recordTotal
-// records. Loading stops at a negative name length and at the end of the data; a record is
-// placed only once it has been read whole.
-//
 // Records of one group, and of one subgroup, usually follow each other: the previous record's
 // group and subgroup are reused without a lookup. Each new group is built whole and shown when
 // the next new group begins, while its items are still in the cache; attaching every item to
@@ -164,20 +59,14 @@ void VELKView::loadIndex(QString path)
         return;
     indexStream.resetStatus();
 
-    qint32 recordTotal = 0;
-    qint32 secondHeaderValue = 0;
-    indexStream >> recordTotal >> secondHeaderValue;
-    if (secondHeaderValue != 0)
-        recordTotal = 0;
-
-    IndexRecords records(indexStream);
+    IndexReader records(indexStream);
     IndexRecord record;
     VELKItem *group = nullptr;
     VELKItem *subgroup = nullptr;
     VELKItem *unshownGroup = nullptr;
     QHash<QString, VELKItem *> *subgroupsOfGroup = nullptr;
     QString groupName, subgroupName;
-    for (qint32 i = 0; i < recordTotal && records.next(record); ++i) {
+    while (records.next(record)) {
         if (!group || record.groupName != groupName) {
             groupName = record.groupName;
             VELKItem *&item = groupItems[groupName];

@@ -1,0 +1,90 @@
+#include "indexreader.h"
+
+#include "storelayout.h"
+
+#include <QDataStream>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+enum class Parsed { Record, NeedMoreData, NegativeLength };
+
+// A name field: one byte that is never read, a signed length byte, then that many Latin-1
+// bytes.
+Parsed parseName(const char *&cursor, const char *end, QLatin1String &name)
+{
+    using namespace StoreLayout;
+    if (end - cursor < NameFieldHeaderSize)
+        return Parsed::NeedMoreData;
+    const int length = qint8(cursor[1]);
+    if (length < 0)
+        return Parsed::NegativeLength;
+    if (end - cursor < NameFieldHeaderSize + length)
+        return Parsed::NeedMoreData;
+    name = QLatin1String(cursor + NameFieldHeaderSize, length);
+    cursor += NameFieldHeaderSize + length;
+    return Parsed::Record;
+}
+
+// An index record: the design's, the group's and the subgroup's name fields, 16 reserved
+// bytes, the 64-bit offset and the 32-bit record count. Moves cursor past the record only
+// when it is there whole.
+Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
+{
+    const char *at = cursor;
+    for (QLatin1String *name : {&record.designName, &record.groupName, &record.subgroupName}) {
+        const Parsed parsed = parseName(at, end, *name);
+        if (parsed != Parsed::Record)
+            return parsed;
+    }
+    using namespace StoreLayout;
+    if (end - at < IndexRecordTailSize)
+        return Parsed::NeedMoreData;
+    record.offset = qFromLittleEndian<qint64>(at + IndexReservedSize);
+    record.recordCount = qFromLittleEndian<qint32>(at + IndexReservedSize + 8);
+    cursor = at + IndexRecordTailSize;
+    return Parsed::Record;
+}
+
+constexpr qsizetype ChunkSize = 64 * 1024; // many records of at most 415 bytes
+
+} // namespace
+
+IndexReader::IndexReader(QDataStream &stream)
+    : stream(stream)
+{
+    qint32 recordTotal = 0;
+    qint32 secondHeaderValue = 0;
+    stream >> recordTotal >> secondHeaderValue;
+    if (stream.status() == QDataStream::Ok && secondHeaderValue == 0)
+        recordsLeft = std::max(recordTotal, 0);
+}
+
+bool IndexReader::next(IndexRecord &record)
+{
+    while (recordsLeft > 0) {
+        const char *cursor = chunk.constData() + parsedBytes;
+        const Parsed parsed = parseRecord(cursor, chunk.constData() + chunk.size(), record);
+        if (parsed == Parsed::Record) {
+            parsedBytes = cursor - chunk.constData();
+            --recordsLeft;
+            return true;
+        }
+        if (parsed == Parsed::NegativeLength || !readChunk())
+            recordsLeft = 0;
+    }
+    return false;
+}
+
+bool IndexReader::readChunk()
+{
+    chunk.remove(0, parsedBytes);
+    parsedBytes = 0;
+    const qsizetype held = chunk.size();
+    chunk.resize(held + ChunkSize);
+    const int read = stream.readRawData(chunk.data() + held, int(ChunkSize));
+    chunk.resize(held + std::max(read, 0));
+    return read > 0;
+}

@@ -1,0 +1,45 @@
+#ifndef INDEXREADER_H
+#define INDEXREADER_H
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QtGlobal>
+
+class QDataStream;
+
+// One record of the design index file. The names point into the reader's buffer and stay
+// valid until the reader's next call.
+struct IndexRecord
+{
+    QLatin1String designName;
+    QLatin1String groupName;
+    QLatin1String subgroupName;
+    qint64 offset = -1;
+    qint32 recordCount = 0;
+};
+
+// Reads the design index file, record by record, through a little-endian stream positioned at
+// the file's start; it builds nothing. The header is recordTotal and a value that must be 0
+// (any other value: no records). Reading ends after recordTotal records, at a negative name
+// length and at the end of the data: a record is handed out only when it was read whole.
+//
+// Records are read through the stream in chunks and parsed in memory: reading each field
+// through the stream cost about as much again as building the catalogue's items.
+class IndexReader
+{
+public:
+    explicit IndexReader(QDataStream &stream);
+
+    // The next record, read whole; false when there is none.
+    bool next(IndexRecord &record);
+
+private:
+    bool readChunk();
+
+    QDataStream &stream;
+    QByteArray chunk;
+    qsizetype parsedBytes = 0;
+    qint32 recordsLeft = 0;
+};
+
+#endif
