@@ -13,7 +13,12 @@ DragPayload::DragPayload()
 }
 
 DragPayload::DragPayload(const QMimeData *data)
-    : bytes(data ? data->data(mimeType) : QByteArray())
+    : DragPayload(data ? data->data(mimeType) : QByteArray())
+{
+}
+
+DragPayload::DragPayload(const QByteArray &payload)
+    : bytes(payload)
     , stream(bytes)
 {
     stream.setByteOrder(QDataStream::LittleEndian);

@@ -42,6 +42,8 @@ public:
     DragPayload();
     // The payload that data carries under "velk/mlt" (none when it lacks the format), to be read.
     explicit DragPayload(const QMimeData *data);
+    // The payload bytes themselves, to be read.
+    explicit DragPayload(const QByteArray &payload);
     DragPayload(const DragPayload &) = delete;
     DragPayload &operator=(const DragPayload &) = delete;
 

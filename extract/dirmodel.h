@@ -1,11 +1,15 @@
 #ifndef DIRMODEL_H
 #define DIRMODEL_H
 
+#include "exportfailure.h"
+
 #include <QByteArray>
 #include <QFileSystemModel>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+class ExportJob;
 class QDataStream;
 
 // The folder tree's model: the file system's folders in one column. A drop of a catalogue
@@ -24,13 +28,19 @@ public:
     // One column, the folder's name, for every parent.
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
 
-    // Exports the payload of data into the folder at parent. Returns false when anything of
-    // it could not be exported; lastDropFailures() then names what.
+    // Exports the payload of data into the folder at parent, and returns once every file is
+    // written or has failed. Returns false when anything of it could not be exported or the
+    // export was cancelled; lastDropFailures() then names what.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
-    // What the most recent drop could not export: folder and design names, in payload order.
+    // What the most recent drop could not export, in payload order: names, and with reasons.
     QStringList lastDropFailures() const;
+    QList<ExportFailure> lastDropFailureReasons() const;
+    // Whether the most recent drop was cancelled, and how far it had come.
+    bool lastDropCancelled() const;
+    int lastDropPlanned() const;
+    int lastDropExported() const;
 
     // Turns recordCount component records, read from designData at its position, into the
     // complete bytes of a .mlt file: a 4-byte zero header, then one 12-byte entry per distinct
@@ -38,9 +48,17 @@ public:
     // the result holds the records read whole and designData's status is ReadPastEnd.
     static QByteArray convertDesign(QDataStream &designData, qint32 recordCount);
 
+signals:
+    // A drop's export is about to run: job lives until dropMimeData returns. For a view that
+    // shows its progress and lets the user cancel it.
+    void exportStarted(ExportJob *job);
+
 private:
     QString designsPath;
-    QStringList dropFailures;
+    QList<ExportFailure> dropFailures;
+    bool dropCancelled = false;
+    int dropPlanned = 0;
+    int dropExported = 0;
 };
 
 #endif

@@ -1,0 +1,237 @@
+#include "exportjob.h"
+
+#include "dragpayload.h"
+#include "exportplan.h"
+#include "filereplacer.h"
+#include "mltconversion.h"
+#include "storelayout.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A payload this small (a few dozen designs) is exported on the calling thread: starting
+// threads and an event loop would cost more than the export itself.
+constexpr qsizetype InlinePayloadBytes = 2048;
+// Each writer beyond the first should have this many files to write to pay for its thread.
+constexpr size_t FilesPerWriter = 64;
+// Measured on 16 cores: more writers than this only queue on the folder's lock.
+constexpr int WriterLimit = 8;
+constexpr int ProgressIntervalMs = 100;
+
+} // namespace
+
+// What the planner and the writers share while one run() lasts.
+struct ExportJob::Work
+{
+    ~Work()
+    {
+        plan.reset(); // closes the folders it opened, before the drop folder
+        if (dropFolder >= 0)
+            ::close(dropFolder);
+        if (dataFile >= 0)
+            ::close(dataFile);
+    }
+
+    int dropFolder = -1;
+    int dataFile = -1;
+    std::unique_ptr<ExportPlan> plan;
+    std::atomic<int> planned{0};
+    std::atomic<int> done{0};
+    std::atomic<int> exported{0};
+    std::atomic<size_t> nextFile{0};
+    std::atomic<bool> finished{false};
+    std::mutex failuresLock;
+    std::vector<ExportPlan::Failure> writeFailures;
+
+    // Takes planned files one at a time until none is left or the job is cancelled.
+    void writeFiles(const std::atomic<bool> &cancelled);
+    // Returns why the file could not be written, or nothing.
+    QString writeFile(const ExportPlan::File &file, QByteArray &mlt) const;
+};
+
+void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
+{
+    const std::vector<ExportPlan::File> &files = plan->files();
+    std::vector<ExportPlan::Failure> failures;
+    QByteArray mlt;
+    while (!cancelled.load(std::memory_order_relaxed)) {
+        const size_t i = nextFile.fetch_add(1);
+        if (i >= files.size())
+            break;
+        const ExportPlan::File &file = files[i];
+        QString reason;
+        // Whatever goes wrong with one file, such as memory running out for a huge design,
+        // fails that design alone.
+        try {
+            reason = writeFile(file, mlt);
+        } catch (const std::exception &error) {
+            reason = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            reason = tr("an unexpected error");
+        }
+        if (reason.isEmpty())
+            ++exported;
+        else
+            failures.push_back({file.sequence, file.designName, reason});
+        ++done;
+    }
+    const std::lock_guard<std::mutex> lock(failuresLock);
+    writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
+}
+
+QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt) const
+{
+    if (file.recordCount > 0) {
+        if (dataFile < 0)
+            return tr("the store's data file cannot be read");
+        const MltConversion::Result read = file.offset < 0
+            ? MltConversion::Result::CutShort
+            : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+        // A design that cannot be read whole gets no file: an earlier file of its name stays.
+        if (read == MltConversion::Result::CutShort)
+            return tr("the design's records are cut short in designs.bin");
+        if (read == MltConversion::Result::ReadError)
+            return tr("the store's data file cannot be read");
+    } else {
+        mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
+    }
+    const int error = FileReplacer::replace(plan->folders()[size_t(file.folder)].handle,
+                                            file.name, mlt);
+    return error == 0 ? QString() : qt_error_string(error);
+}
+
+ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
+                     const QByteArray &payload, QObject *parent)
+    : QObject(parent)
+    , designsPath(designsPath)
+    , dropFolder(dropFolder)
+    , payload(payload)
+    , maxWriters(defaultMaxWriters())
+{
+}
+
+ExportJob::~ExportJob() = default;
+
+void ExportJob::setMaxWriters(int writers)
+{
+    maxWriters = std::max(writers, 1);
+}
+
+int ExportJob::defaultMaxWriters()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, WriterLimit);
+}
+
+bool ExportJob::run()
+{
+    failed.clear();
+    state = std::make_unique<Work>();
+    state->dropFolder = ::open(QFile::encodeName(dropFolder).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state->dropFolder < 0) {
+        failed.append({dropFolder, qt_error_string(errno)});
+        return false;
+    }
+    // A design that needs data that cannot be read fails alone.
+    state->dataFile = ::open(QFile::encodeName(designsPath).constData(), O_RDONLY | O_CLOEXEC);
+
+    if (payload.size() <= InlinePayloadBytes) {
+        work();
+    } else {
+        QEventLoop loop;
+        connect(this, &ExportJob::workFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer progressTimer;
+        connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
+        progressTimer.start(ProgressIntervalMs);
+        std::thread worker([this] {
+            work();
+            state->finished = true;
+            emit workFinished(QPrivateSignal());
+        });
+        loop.exec();
+        // The loop also ends when the application quits: then the export stops early.
+        if (!state->finished)
+            cancel();
+        worker.join();
+    }
+
+    std::vector<ExportPlan::Failure> all = state->plan->failures();
+    all.insert(all.end(), state->writeFailures.begin(), state->writeFailures.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        return a.sequence < b.sequence;
+    });
+    for (const ExportPlan::Failure &failure : all)
+        failed.append({failure.name, failure.reason});
+    emitProgress();
+    const bool complete = failed.isEmpty() && !wasCancelled();
+    state->plan.reset();
+    return complete;
+}
+
+void ExportJob::cancel()
+{
+    cancelled = true;
+}
+
+bool ExportJob::wasCancelled() const
+{
+    return cancelled;
+}
+
+int ExportJob::designsPlanned() const
+{
+    return state ? state->planned.load() : 0;
+}
+
+int ExportJob::designsExported() const
+{
+    return state ? state->exported.load() : 0;
+}
+
+QList<ExportFailure> ExportJob::failures() const
+{
+    return failed;
+}
+
+// Plans the payload, then writes its files on as many writers as pay for themselves.
+void ExportJob::work()
+{
+    DragPayload reader(payload);
+    state->plan = std::make_unique<ExportPlan>(state->dropFolder,
+                                               QFile::encodeName(dropFolder).size());
+    state->plan->make(reader, cancelled);
+    const size_t fileCount = state->plan->files().size();
+    state->planned = int(fileCount);
+
+    const int writers = int(std::clamp<size_t>(fileCount / FilesPerWriter, 1, size_t(maxWriters)));
+    std::vector<std::thread> others;
+    try {
+        for (int i = 1; i < writers; ++i)
+            others.emplace_back([this] { state->writeFiles(cancelled); });
+    } catch (const std::system_error &) {
+        // No more threads to be had: the writers there are write everything.
+    }
+    state->writeFiles(cancelled);
+    for (std::thread &other : others)
+        other.join();
+}
+
+void ExportJob::emitProgress()
+{
+    emit progressed(state->done, state->planned);
+}

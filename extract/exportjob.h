@@ -1,0 +1,71 @@
+#ifndef EXPORTJOB_H
+#define EXPORTJOB_H
+
+#include "exportfailure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// One export of a drag payload into a folder: the folders and .mlt files that a drop of the
+// payload on that folder makes. It needs no widget, so that the window's drop, the drag into a
+// file manager and the command-line exporter all run the same export.
+//
+// run() plans the payload in order (folders made, names numbered), then converts and writes
+// the planned files on a few writer threads, each file complete or not there at all. While it
+// works, run() keeps the calling thread's events going, so that a window repaints and answers
+// and cancel() can be called from there; progressed() reports designs done of planned. A small
+// payload is exported on the calling thread alone, without threads or events.
+//
+// A failure fails its folder or design alone, with its reason; the rest goes on. Cancelling,
+// or the calling thread's event loops being told to quit, lets every writer finish the file it
+// is on and start no other: files already written stay, no part file is left.
+class ExportJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ExportJob(const QString &designsPath, const QString &dropFolder, const QByteArray &payload,
+              QObject *parent = nullptr);
+    ~ExportJob() override;
+
+    // At most this many writers (by default as many as the machine has cores, up to 8).
+    void setMaxWriters(int writers);
+
+    // Exports everything, or up to a cancel. True when every folder and design was exported.
+    bool run();
+    // Safe from any thread.
+    void cancel();
+
+    bool wasCancelled() const;
+    int designsPlanned() const;
+    int designsExported() const;
+    // What could not be exported, in payload order.
+    QList<ExportFailure> failures() const;
+
+    static int defaultMaxWriters();
+
+signals:
+    void progressed(int done, int planned);
+    void workFinished(QPrivateSignal);
+
+private:
+    struct Work;
+
+    void work();
+    void emitProgress();
+
+    const QString designsPath;
+    const QString dropFolder;
+    const QByteArray payload;
+    int maxWriters;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<Work> state;
+    QList<ExportFailure> failed;
+};
+
+#endif

@@ -1,0 +1,206 @@
+#include "exportplan.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DropFolder = 0;
+
+QString reasonOf(int error)
+{
+    return qt_error_string(error);
+}
+
+QString symbolicLinkReason()
+{
+    return QCoreApplication::translate("ExportPlan", "is a symbolic link");
+}
+
+// The folder's device and inode, as bytes for a hash key.
+QByteArray identityOf(int handle)
+{
+    struct stat status;
+    if (::fstat(handle, &status) != 0)
+        return QByteArray();
+    QByteArray identity(sizeof status.st_dev + sizeof status.st_ino, Qt::Uninitialized);
+    memcpy(identity.data(), &status.st_dev, sizeof status.st_dev);
+    memcpy(identity.data() + sizeof status.st_dev, &status.st_ino, sizeof status.st_ino);
+    return identity;
+}
+
+} // namespace
+
+ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
+{
+    placedFolders.push_back({dropFolder, QString()});
+    placement.push_back({-1, pathLength, identityOf(dropFolder)});
+}
+
+ExportPlan::~ExportPlan()
+{
+    // The drop folder's handle belongs to the caller.
+    for (size_t i = 1; i < placedFolders.size(); ++i) {
+        if (placedFolders[i].handle >= 0)
+            ::close(placedFolders[i].handle);
+    }
+}
+
+void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
+{
+    DragPayload::Entry entry;
+    qint64 sequence = 0;
+    while (!cancelled.load(std::memory_order_relaxed) && payload.readEntry(entry)) {
+        switch (entry.flag) {
+        case DragPayload::FolderEntry:
+            enterFolder(entry.name, sequence);
+            break;
+        case DragPayload::DesignEntry:
+            addDesign(entry, sequence);
+            break;
+        case DragPayload::EndOfFolderEntry:
+            leaveFolder();
+            break;
+        default: // unknown entries carry nothing but their flag
+            break;
+        }
+        ++sequence;
+    }
+    if (payload.isDamaged())
+        planFailures.push_back({sequence, QCoreApplication::translate("ExportPlan", "(damaged drag data)"),
+                                QCoreApplication::translate("ExportPlan", "the drag data is cut short")});
+}
+
+const std::vector<ExportPlan::Folder> &ExportPlan::folders() const
+{
+    return placedFolders;
+}
+
+const std::vector<ExportPlan::File> &ExportPlan::files() const
+{
+    return plannedFiles;
+}
+
+const std::vector<ExportPlan::Failure> &ExportPlan::failures() const
+{
+    return planFailures;
+}
+
+void ExportPlan::enterFolder(const QString &name, qint64 sequence)
+{
+    if (!folderRun) {
+        currentFolder = DropFolder;
+        enclosingFolders.clear();
+    }
+    enclosingFolders.push_back(currentFolder);
+    QString failure;
+    currentFolder = makeFolder(currentFolder, QFile::encodeName(pathComponent(name)), failure);
+    if (!failure.isEmpty())
+        planFailures.push_back({sequence, name, failure});
+    folderRun = true;
+}
+
+void ExportPlan::leaveFolder()
+{
+    if (enclosingFolders.empty()) {
+        currentFolder = DropFolder;
+    } else {
+        currentFolder = enclosingFolders.back();
+        enclosingFolders.pop_back();
+    }
+    folderRun = true;
+}
+
+void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
+{
+    folderRun = false;
+    const QByteArray name = claimFileName(currentFolder, QFile::encodeName(pathComponent(design.name)));
+    const Folder &folder = placedFolders[size_t(currentFolder)];
+    if (folder.handle < 0) {
+        planFailures.push_back({sequence, design.name, folder.failure});
+        return;
+    }
+    if (placement[size_t(currentFolder)].pathLength + 1 + name.size() >= PATH_MAX) {
+        planFailures.push_back({sequence, design.name, reasonOf(ENAMETOOLONG)});
+        return;
+    }
+    plannedFiles.push_back({currentFolder, name, design.name, design.offset, design.recordCount,
+                            sequence});
+}
+
+// Makes the folder name inside parent, or takes the one that is there, and opens it without
+// following a link. Returns the new folder's index; failure says why it cannot be used, and the
+// folders and designs meant for it fail for the same reason.
+int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
+{
+    const Folder &parentFolder = placedFolders[size_t(parent)];
+    const qsizetype pathLength = placement[size_t(parent)].pathLength + 1 + name.size();
+    int handle = -1;
+    if (parentFolder.handle < 0) {
+        failure = parentFolder.failure;
+    } else if (pathLength >= PATH_MAX) {
+        // Past what a path may hold: nothing deeper could be opened by its path anyway.
+        failure = reasonOf(ENAMETOOLONG);
+    } else {
+        const int dir = parentFolder.handle;
+        if (::mkdirat(dir, name.constData(), 0777) != 0 && errno != EEXIST) {
+            failure = reasonOf(errno);
+        } else {
+            handle = ::openat(dir, name.constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (handle < 0) {
+                const int error = errno;
+                struct stat status;
+                const bool isLink = ::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISLNK(status.st_mode);
+                failure = isLink ? symbolicLinkReason() : reasonOf(error);
+            }
+        }
+    }
+    placedFolders.push_back({handle, failure});
+    placement.push_back({parent, pathLength, handle >= 0 ? identityOf(handle) : QByteArray()});
+    return int(placedFolders.size() - 1);
+}
+
+// The design's file name in folder: name with ".mlt", or with " (n).mlt" for the first n from
+// 2 on that this drop has not used there yet. Numbering goes on where the last claim of the same
+// name stopped, so that many designs of one name cost no more per design than a few.
+QByteArray ExportPlan::claimFileName(int folder, const QByteArray &name)
+{
+    const QByteArray identity = placement[size_t(folder)].identity;
+    QByteArray fileName = name + ".mlt";
+    if (identity.isEmpty() || !claimedFiles.contains(identity + fileName)) {
+        if (!identity.isEmpty())
+            claimedFiles.insert(identity + fileName);
+        return fileName;
+    }
+    int &copy = nextCopy[identity + name];
+    for (copy = std::max(copy, 2);; ++copy) {
+        fileName = name + " (" + QByteArray::number(copy) + ").mlt";
+        if (!claimedFiles.contains(identity + fileName)) {
+            claimedFiles.insert(identity + fileName);
+            ++copy;
+            return fileName;
+        }
+    }
+}
+
+QString ExportPlan::pathComponent(QString name)
+{
+    name = QFile::decodeName(QFile::encodeName(name));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString(name.size(), QLatin1Char('_'));
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            c = QLatin1Char('_');
+    }
+    return name;
+}

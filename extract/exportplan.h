@@ -1,0 +1,97 @@
+#ifndef EXPORTPLAN_H
+#define EXPORTPLAN_H
+
+#include "dragpayload.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <vector>
+
+// The first phase of an export: walks a payload front to back, makes its folders inside the
+// drop folder, and decides the name of every design's file, so that writers can then write
+// the files in any order and on any thread.
+//
+// Placement: a folder entry that follows a design entry starts again from the drop folder; one
+// that follows a folder entry nests inside it; an end-of-folder entry goes back to the folder
+// that contained the folder it ends. A design goes into the current folder.
+//
+// Every folder is made and entered relative to its parent's open handle, never through a
+// symbolic link: a link where a folder must go fails that folder and everything meant for it,
+// and nothing outside the drop folder changes. Within one drop a file name is used once per
+// folder (the folder as a file, not its path): a later design of the same name gets " (2)",
+// " (3)" and so on. Memory grows with the payload, however deep it nests.
+class ExportPlan
+{
+public:
+    struct Folder
+    {
+        int handle = -1;    // open while the plan lives; -1 when the folder could not be made
+        QString failure;    // why not, when it could not
+    };
+
+    struct File
+    {
+        int folder = 0;           // index into folders()
+        QByteArray name;          // the file's name in that folder, as the file system gets it
+        QString designName;       // as the payload gives it, for failures
+        qint64 offset = -1;
+        qint32 recordCount = 0;
+        qint64 sequence = 0;      // the entry's place in the payload
+    };
+
+    struct Failure
+    {
+        qint64 sequence = 0;
+        QString name;
+        QString reason;
+    };
+
+    // dropFolder: an open handle on the drop folder; pathLength: the length of its path in bytes.
+    ExportPlan(int dropFolder, qsizetype pathLength);
+    ~ExportPlan();
+    ExportPlan(const ExportPlan &) = delete;
+    ExportPlan &operator=(const ExportPlan &) = delete;
+
+    // Plans every entry of payload, or the entries before cancelled is set.
+    void make(DragPayload &payload, const std::atomic<bool> &cancelled);
+
+    const std::vector<Folder> &folders() const;
+    const std::vector<File> &files() const;
+    // What could not even be planned, in payload order.
+    const std::vector<Failure> &failures() const;
+
+    // The name as one path component: separators and the zero character become "_", and "."
+    // and ".." become "_" and "__". The result is taken as the file system will store it (an
+    // unpaired surrogate as U+FFFD), so that names are compared as the files they become.
+    static QString pathComponent(QString name);
+
+private:
+    struct PlacedFolder
+    {
+        int parent = -1;
+        qsizetype pathLength = 0;
+        QByteArray identity;      // device and inode: two paths to one folder claim as one
+    };
+
+    void enterFolder(const QString &name, qint64 sequence);
+    void leaveFolder();
+    void addDesign(const DragPayload::Entry &design, qint64 sequence);
+    int makeFolder(int parent, const QByteArray &name, QString &failure);
+    QByteArray claimFileName(int folder, const QByteArray &name);
+
+    std::vector<Folder> placedFolders;
+    std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
+    std::vector<File> plannedFiles;
+    std::vector<Failure> planFailures;
+    int currentFolder = 0;
+    std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
+    bool folderRun = false;
+    QSet<QByteArray> claimedFiles;         // folder identity + file name
+    QHash<QByteArray, int> nextCopy;       // folder identity + design name: where numbering goes on
+};
+
+#endif

@@ -1,0 +1,22 @@
+#ifndef FILEREPLACER_H
+#define FILEREPLACER_H
+
+#include <QByteArray>
+
+// Puts a file of new bytes in place of the entry name in an open folder, in one step: the file
+// is written unnamed (O_TMPFILE), or under a random hidden name where the file system cannot do
+// that, and renamed over name only once every byte is written. So name holds either what it
+// held before or the whole new file, whatever happens to the process or the disk meanwhile,
+// and a part file of one writer never meets another's, in this process or any other.
+//
+// A regular file that is replaced passes its permission bits on to the new one. An entry name
+// that is a symbolic link is replaced itself; nothing is ever written through it.
+class FileReplacer
+{
+public:
+    // Returns 0 when name holds bytes, or the errno of the step that failed; nothing is left
+    // behind then.
+    static int replace(int folder, const QByteArray &name, const QByteArray &bytes);
+};
+
+#endif
