@@ -2,6 +2,7 @@
 #define DIRMODEL_H
 
 #include "exportfailure.h"
+#include "exportjob.h"
 
 #include <QByteArray>
 #include <QFileSystemModel>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-class ExportJob;
 class QDataStream;
 
 // The folder tree's model: the file system's folders in one column. A drop of a catalogue

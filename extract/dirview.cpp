@@ -2,9 +2,12 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "exportprogress.h"
+#include "exportreport.h"
 
 #include <QDragMoveEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -15,6 +18,8 @@ DirView::DirView(QWidget *parent)
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    connect(model, &DirModel::exportStarted, this,
+            [this](ExportJob *job) { new ExportProgress(job, window()); });
 }
 
 DirView::~DirView() = default;
@@ -40,7 +45,7 @@ void DirView::dropEvent(QDropEvent *event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (!model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
-        warnAboutFailures(model->lastDropFailures());
+        warnAboutLastDrop();
 }
 
 // The folder under the pointer, when the drag carries a payload and the folder is writable;
@@ -57,19 +62,38 @@ QModelIndex DirView::dropFolderAt(const QDropEvent *event) const
     return index;
 }
 
-// One warning per drop, without blocking: the first few names and how many more.
-void DirView::warnAboutFailures(const QStringList &failures)
+// One warning per drop, without blocking: how far a cancelled export came, the first few names
+// that failed and how many more, and why, grouped by reason. Every name and reason is in the
+// details; names are elided in the text so that the box fits the screen whatever they are.
+void DirView::warnAboutLastDrop()
 {
     constexpr int Shown = 5;
-    QString text = failures.size() == 1
-        ? tr("Could not export this item:")
-        : tr("Could not export these %1 items:").arg(failures.size());
-    for (const QString &name : failures.mid(0, Shown))
-        text += QLatin1Char('\n') + (name.isEmpty() ? tr("(unnamed)") : name);
+    const QList<ExportFailure> failures = model->lastDropFailureReasons();
+    QStringList lines;
+    if (model->lastDropCancelled()) {
+        lines.append(tr("The export was cancelled: %1 of %2 designs were exported.")
+                         .arg(model->lastDropExported())
+                         .arg(model->lastDropPlanned()));
+    }
+    if (!failures.isEmpty()) {
+        lines.append(failures.size() == 1 ? tr("Could not export this item:")
+                                          : tr("Could not export these %1 items:").arg(failures.size()));
+    }
+    const QFontMetrics metrics(font());
+    const int nameWidth = metrics.averageCharWidth() * 60;
+    for (const ExportFailure &failure : failures.mid(0, Shown)) {
+        const QString name = failure.name.isEmpty() ? tr("(unnamed)") : failure.name;
+        lines.append(metrics.elidedText(name, Qt::ElideMiddle, nameWidth));
+    }
     if (failures.size() > Shown)
-        text += QLatin1Char('\n') + tr("and %1 more.").arg(failures.size() - Shown);
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("VELK Extractor"), text,
+        lines.append(tr("and %1 more.").arg(failures.size() - Shown));
+
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("VELK Extractor"), lines.join(QLatin1Char('\n')),
                                 QMessageBox::Ok, window());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!failures.isEmpty()) {
+        box->setInformativeText(ExportReport::reasonSummary(failures));
+        box->setDetailedText(ExportReport::details(failures));
+    }
     box->open();
 }

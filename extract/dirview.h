@@ -26,7 +26,7 @@ protected:
 
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
-    void warnAboutFailures(const QStringList &failures);
+    void warnAboutLastDrop();
 
     DirModel *model;
 };
