@@ -31,28 +31,36 @@ QByteArray randomPartName()
     return ".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
 }
 
-// Gives part the permission bits of the regular file it replaces, as QSaveFile does.
-void keepPermissions(int folder, const QByteArray &name, int part)
+// Whether folder holds an entry name; a regular file passes its permission bits on to part, as
+// QSaveFile does.
+bool takeOverExisting(int folder, const QByteArray &name, int part)
 {
     struct stat existing;
-    if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode)) {
+    if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(existing.st_mode))
         ::fchmod(part, existing.st_mode & 07777);
-    }
+    return true;
+}
+
+// Gives the unnamed file part the name name in folder. Returns 0 or errno.
+int linkPart(int part, int folder, const QByteArray &name)
+{
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(part);
+    return ::linkat(AT_FDCWD, procPath.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
+            == 0
+        ? 0
+        : errno;
 }
 
 // Gives the unnamed file part a random hidden name in folder. Returns 0 or errno.
-int linkPart(int part, int folder, QByteArray &partName)
+int linkPartHidden(int part, int folder, QByteArray &partName)
 {
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(part);
     for (;;) {
         partName = randomPartName();
-        if (::linkat(AT_FDCWD, procPath.constData(), folder, partName.constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        const int error = linkPart(part, folder, partName);
+        if (error != EEXIST)
+            return error;
     }
 }
 
@@ -80,16 +88,31 @@ int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &
         return errno;
 
     int error = writeAll(part, bytes);
+    bool placed = false;
     if (error == 0) {
-        keepPermissions(folder, name, part);
-        if (partName.isEmpty())
-            error = linkPart(part, folder, partName);
+        const bool exists = takeOverExisting(folder, name, part);
+        if (partName.isEmpty()) {
+            // A new name is linked to the complete file in one step, which costs less than a
+            // rename; one that exists already, or appeared meanwhile, is renamed over.
+            if (!exists) {
+                error = linkPart(part, folder, name);
+                placed = error == 0;
+                if (error == EEXIST)
+                    error = 0;
+            }
+            if (!placed && error == 0)
+                error = linkPartHidden(part, folder, partName);
+        }
     }
     if (::close(part) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::renameat(folder, partName.constData(), folder, name.constData()) != 0)
+    if (!placed && error == 0
+        && ::renameat(folder, partName.constData(), folder, name.constData()) != 0) {
         error = errno;
+    }
     if (error != 0 && !partName.isEmpty())
         ::unlinkat(folder, partName.constData(), 0);
+    if (error != 0 && placed)
+        ::unlinkat(folder, name.constData(), 0);
     return error;
 }

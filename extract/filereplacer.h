@@ -4,10 +4,11 @@
 #include <QByteArray>
 
 // Puts a file of new bytes in place of the entry name in an open folder, in one step: the file
-// is written unnamed (O_TMPFILE), or under a random hidden name where the file system cannot do
-// that, and renamed over name only once every byte is written. So name holds either what it
-// held before or the whole new file, whatever happens to the process or the disk meanwhile,
-// and a part file of one writer never meets another's, in this process or any other.
+// is written unnamed (O_TMPFILE) and given its name only once every byte is written, linked in
+// place where the name is new and renamed over the old entry where it is not. Where the file
+// system has no unnamed files, the part file gets a random hidden name instead. So name holds
+// either what it held before or the whole new file, whatever happens to the process or the disk
+// meanwhile, and a part file of one writer never meets another's, in this process or any other.
 //
 // A regular file that is replaced passes its permission bits on to the new one. An entry name
 // that is a symbolic link is replaced itself; nothing is ever written through it.
