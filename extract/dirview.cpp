@@ -5,6 +5,7 @@
 #include "exportprogress.h"
 #include "exportreport.h"
 
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -20,6 +21,26 @@ DirView::DirView(QWidget *parent)
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     connect(model, &DirModel::exportStarted, this,
             [this](ExportJob *job) { new ExportProgress(job, window()); });
+
+    // The tree opens at the user's home folder: current, unfolded and in view, under the root
+    // of the file system. The model reads folders on a thread of its own, one request after
+    // the other, so each folder from the root down to home is asked for here, in that order;
+    // the rows read above home push it down, so showHome brings it back into view as each of
+    // them comes in. Home comes in last, and from then on the tree is the user's.
+    const QModelIndex home = model->index(QDir::homePath());
+    if (home.isValid()) {
+        QModelIndexList chain;
+        for (QModelIndex folder = home; folder.isValid(); folder = folder.parent())
+            chain.prepend(folder);
+        for (const QModelIndex &folder : std::as_const(chain)) {
+            if (model->canFetchMore(folder))
+                model->fetchMore(folder);
+        }
+        setCurrentIndex(home);
+        expand(home);
+        scrollTo(home, PositionAtCenter);
+        connect(model, &QFileSystemModel::directoryLoaded, this, &DirView::showHome);
+    }
 }
 
 DirView::~DirView() = default;
@@ -46,6 +67,25 @@ void DirView::dropEvent(QDropEvent *event)
     event->accept();
     if (!model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
         warnAboutLastDrop();
+}
+
+// Brings home into view again once a folder from the root down to it has been read. The model
+// sorts the rows it has read only on a later timer tick; they are sorted here first, so that
+// home is scrolled to in its final place.
+void DirView::showHome(const QString &folder)
+{
+    const QString home = QDir::homePath();
+    const QModelIndex homeIndex = model->index(home);
+    const QModelIndex loaded = model->index(folder);
+    bool onTheWay = false;
+    for (QModelIndex above = homeIndex; above.isValid() && !onTheWay; above = above.parent())
+        onTheWay = above == loaded;
+    if (!onTheWay)
+        return;
+    model->sort(0);
+    scrollTo(homeIndex, PositionAtCenter);
+    if (loaded == homeIndex)
+        disconnect(model, &QFileSystemModel::directoryLoaded, this, &DirView::showHome);
 }
 
 // The folder under the pointer, when the drag carries a payload and the folder is writable;

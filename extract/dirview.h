@@ -24,6 +24,9 @@ protected:
     // Exports into the folder under the pointer, as a copy, and warns when anything failed.
     void dropEvent(QDropEvent *event) override;
 
+private slots:
+    void showHome(const QString &folder);
+
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
     void warnAboutLastDrop();
