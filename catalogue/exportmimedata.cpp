@@ -84,17 +84,17 @@ QVariant ExportMimeData::retrieveData(const QString &mimeType, QMetaType) const
 QList<QUrl> ExportMimeData::exportedFiles() const
 {
     if (exported)
-        return urls;
+        return listed;
     exported = true;
     const QString folder = folders.newFolder();
     if (folder.isEmpty()) {
         qWarning("ExportMimeData: no folder to export dragged designs into under %s",
                  qPrintable(folders.basePath()));
-        return urls;
+        return listed;
     }
     exporter(*this, folder);
-    urls = listTopLevel(folder);
-    return urls;
+    listed = listTopLevel(folder);
+    return listed;
 }
 
 // The folder's entries in the order the payload first names them, then any other entry, by

@@ -44,7 +44,7 @@ private:
     DragOutFolders &folders;
     const Exporter exporter;
     mutable bool exported = false;
-    mutable QList<QUrl> urls;
+    mutable QList<QUrl> listed;
 };
 
 #endif
