@@ -20,6 +20,7 @@
 #include <QDragMoveEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -223,7 +224,7 @@ private:
     QStringList dragOutFolders() const;
     int dragOutFolderCount() const;
     QString latestDragOutFolder() const;
-    bool isDragRunning() const;
+    QDrag *newDrag();
     void scriptDrag(PointerScript &script, const QString &dragged, PointerScript::Where target,
                     PointerScript::Condition overTarget, const QString &what);
     void play(PointerScript &script);
@@ -237,7 +238,8 @@ private:
     DirView *dirView = nullptr;
     DirModel *folders = nullptr;
     QStringList catalogueAtStart;
-    Qt::DropAction targetAction = Qt::IgnoreAction; // the running drag's, as its target answers
+    Qt::DropAction targetAction = Qt::IgnoreAction; // the latest drag's, as its target answers
+    QList<QPointer<QDrag>> knownDrags;
 };
 
 void TestFileManagerDrag::initTestCase()
@@ -475,9 +477,17 @@ QStringList TestFileManagerDrag::catalogueContents() const
     return paths;
 }
 
-bool TestFileManagerDrag::isDragRunning() const
+// The catalogue's drag object that has come since the last call, if any: the objects of
+// earlier drags may still be there, waiting for their targets.
+QDrag *TestFileManagerDrag::newDrag()
 {
-    return velkView->findChild<QDrag *>() != nullptr;
+    for (QDrag *drag : velkView->findChildren<QDrag *>()) {
+        if (!knownDrags.contains(drag)) {
+            knownDrags.append(drag);
+            return drag;
+        }
+    }
+    return nullptr;
 }
 
 // Presses on the dragged item, drags it onto target in steps and releases the button there
@@ -497,7 +507,7 @@ void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragg
     script.glideTo([=] { return catalogueSpot(dragged) + QPoint(3 * startDistance, 0); }, 6);
     script.waitUntil(
         [this] {
-            QDrag *drag = velkView->findChild<QDrag *>();
+            QDrag *drag = newDrag();
             if (!drag)
                 return false;
             targetAction = Qt::IgnoreAction;
@@ -507,8 +517,9 @@ void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragg
         },
         QStringLiteral("a drag begins"));
     script.glideTo(target, 20);
+    // The drag object may stay after the release until the target says it is done with the
+    // data: what shows that the drop landed is what it made.
     script.releaseWhen(target, overTarget, what);
-    script.waitUntil([this] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
 }
 
 void TestFileManagerDrag::play(PointerScript &script)
