@@ -6,7 +6,8 @@
 #include <QMainWindow>
 
 // The tool's window: the design catalogue beside the folder tree. The catalogue is loaded from
-// save/designs.idx beside the executable before the window is first shown.
+// save/designs.idx beside the executable before the window is first shown. Designs dragged out
+// of the catalogue into other programs are exported as a drop on the folder tree exports them.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ public:
     ~MainWindow() override;
 
 private:
+    void warnAboutFailures(const QStringList &failures);
+
     Ui_MainWindow ui;
 };
 

@@ -1,8 +1,11 @@
 #include "velkview.h"
 
+#include "dragoutfolders.h"
 #include "dragpayload.h"
 #include "indexreader.h"
 #include "velkitem.h"
+
+#include <QMimeData>
 
 #include <cstdio>
 
@@ -133,5 +136,25 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
         }
         payload.writeEndOfFolder();
     }
-    return payload.toMimeData();
+    QMimeData *data = payload.toMimeData();
+    if (!dragOutExporter || !data->hasFormat(DragPayload::mimeType))
+        return data;
+    const QByteArray bytes = data->data(DragPayload::mimeType);
+    delete data;
+    return new ExportMimeData(bytes, *dragOutFolders, dragOutExporter);
+}
+
+void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
+{
+    dragOutExporter = std::move(exporter);
+    if (!dragOutFolders)
+        dragOutFolders = std::make_unique<DragOutFolders>();
+}
+
+// A move would let the view remove the dragged items, and a file manager that is offered a
+// move of files in the same file system moves them out of the folders they are made in. The
+// drag object stays Qt's: on X11 it lives until the target's answer after the drop.
+void VELKView::startDrag(Qt::DropActions)
+{
+    QTreeWidget::startDrag(Qt::CopyAction);
 }

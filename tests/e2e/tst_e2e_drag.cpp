@@ -283,16 +283,15 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     // The middle one of three folders, so that a drop one row off shows.
     const QString target = dropArea->path() + QStringLiteral("/second");
     const QPersistentModelIndex targetIndex = folders->index(target);
-    const Qt::DropAction proposed = shift ? Qt::MoveAction : Qt::CopyAction;
+    // The catalogue offers a copy only, so Shift, which asks for a move, still gets a copy.
     PointerScript script(*input);
     scriptDrag(
         script, dragged, shift, [=] { return folderSpot(target, spot); },
         [=] {
             return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex
-                && watcher.lastProposedAction == proposed;
+                && watcher.lastProposedAction == Qt::CopyAction;
         },
-        QStringLiteral("the folder tree sees the drag over \"second\", proposing %1")
-            .arg(shift ? "a move" : "a copy"));
+        QStringLiteral("the folder tree sees the drag over \"second\", proposing a copy"));
     if (QTest::currentTestFailed())
         return;
     play(script);

@@ -1,0 +1,50 @@
+#ifndef EXPORTMIMEDATA_H
+#define EXPORTMIMEDATA_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+
+class DragOutFolders;
+
+// The data of a catalogue drag that carries a payload, for our own folder tree and for other
+// programs alike: the payload under "velk/mlt", and the exported files under "text/uri-list".
+//
+// The files are made only when a target first asks for the URL list: the exporter writes the
+// payload's tree into a fresh folder from DragOutFolders, exactly as a drop on that folder
+// does, and reports its own failures. The list holds that folder's top-level entries (each
+// dragged group's and subgroup's folder, each design's file) in the order of the payload.
+// Every later request, for the rest of the drag, gets the same list; asking for the payload
+// never makes a file. The files stay when this object goes: targets copy them after the drop.
+class ExportMimeData : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    // Writes the tree of data's payload into folder, as a drop of data on folder does.
+    using Exporter = std::function<void(const QMimeData &data, const QString &folder)>;
+
+    ExportMimeData(const QByteArray &payload, DragOutFolders &folders, Exporter exporter);
+    ~ExportMimeData() override;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString &mimeType) const override;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
+
+private:
+    QList<QUrl> exportedFiles() const;
+    QList<QUrl> listTopLevel(const QString &folder) const;
+
+    const QByteArray payload;
+    DragOutFolders &folders;
+    const Exporter exporter;
+    mutable bool exported = false;
+    mutable QList<QUrl> listed;
+};
+
+#endif
