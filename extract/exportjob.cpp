@@ -167,7 +167,7 @@ ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
     , designsPath(designsPath)
     , dropFolder(dropFolder)
     , payload(payload)
-    , maxWriters(qEnvironmentVariableIsSet("VELK_WRITERS") ? qEnvironmentVariableIntValue("VELK_WRITERS") : defaultMaxWriters())
+    , maxWriters(defaultMaxWriters())
 {
 }
 
