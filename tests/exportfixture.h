@@ -1,0 +1,110 @@
+#ifndef EXPORTFIXTURE_H
+#define EXPORTFIXTURE_H
+
+// What the export job's tests share: a store of designs with contents of their own, payloads
+// over it, and trees of folders and files written as lines to compare.
+
+#include "dragpayload.h"
+#include "storewriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMimeData>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace exportfixture {
+
+// total records that cycle through distinct different ones, all of them set by seed: designs
+// of different seeds have different files.
+inline QList<ComponentRecord> cyclingRecords(int seed, int distinct, int total)
+{
+    QList<ComponentRecord> records;
+    records.reserve(total);
+    for (int i = 0; i < total; ++i) {
+        const int r = i % distinct;
+        records.append({r % 2, seed & 0x7fff, r, seed >> 15, 7, 0, r % 2 ? seed : 0});
+    }
+    return records;
+}
+
+struct StoredDesign
+{
+    qint64 offset = 0;
+    qint32 recordCount = 0;
+};
+
+inline QByteArray payloadBytes(const DragPayload &payload)
+{
+    const std::unique_ptr<QMimeData> data(payload.toMimeData());
+    return data->data(DragPayload::mimeType);
+}
+
+// The entry names directly in folder, "." and ".." left out, hidden ones included.
+inline QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+// Everything below root as sorted lines: "path/" for a folder, "path -> target" for a symbolic
+// link (not followed), "path = SHA-1 of its bytes" for a file.
+inline QStringList treeOf(const QString &root)
+{
+    QStringList lines;
+    const QDir top(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString path = top.relativeFilePath(it.filePath());
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(it.filePath()).constData(),
+                                              target, sizeof target);
+            lines.append(path + QStringLiteral(" -> ")
+                         + QFile::decodeName(QByteArray(target, int(qMax<ssize_t>(length, 0)))));
+        } else if (info.isDir()) {
+            lines.append(path + QLatin1Char('/'));
+        } else {
+            QFile file(it.filePath());
+            file.open(QIODevice::ReadOnly);
+            lines.append(path + QStringLiteral(" = ")
+                         + QString::fromLatin1(QCryptographicHash::hash(file.readAll(),
+                                                                        QCryptographicHash::Sha1)
+                                                   .toHex()));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// The lines of tree that are neither a folder nor a .mlt file: part files (".velk-….part"), say.
+inline QStringList strayEntries(const QStringList &tree)
+{
+    QStringList stray;
+    for (const QString &line : tree) {
+        const QString path = line.section(QStringLiteral(" = "), 0, 0);
+        if (!line.endsWith(QLatin1Char('/')) && !path.endsWith(QStringLiteral(".mlt")))
+            stray.append(line);
+    }
+    return stray;
+}
+
+inline int fileCount(const QStringList &tree)
+{
+    return int(std::count_if(tree.begin(), tree.end(),
+                             [](const QString &line) { return line.contains(QStringLiteral(" = ")); }));
+}
+
+} // namespace exportfixture
+
+#endif

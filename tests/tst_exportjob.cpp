@@ -1,0 +1,802 @@
+// The export job on its own and under the folder view: parallel writers agree with one writer,
+// a cancel keeps only complete files, a file that cannot be written fails its design alone and
+// says why, no symbolic link is written through, and numbering and nesting hold at scale.
+
+#include "dirmodel.h"
+#include "dirview.h"
+#include "exportfixture.h"
+#include "exportjob.h"
+#include "filereplacer.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <climits>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace exportfixture;
+
+namespace {
+
+constexpr int LightDesigns = 64;
+// Designs of many records that make few entries: each takes a while to read (4000 of them
+// about a second here) and little room.
+constexpr int HeavyDesigns = 8;
+constexpr int HeavyRecords = 100000;
+// With this many files or more the job runs its full 8 writers (64 files each).
+constexpr int ParallelFiles = 8 * 64;
+
+const QString FileNameTooLong = qt_error_string(ENAMETOOLONG);
+const QString CutShort = QStringLiteral("the design's records are cut short in designs.bin");
+const QString SymbolicLink = QStringLiteral("is a symbolic link");
+
+// The store beside the executable, where the folder view's model reads it.
+QString saveFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+}
+
+QString designsPath()
+{
+    return saveFolder() + QStringLiteral("/designs.bin");
+}
+
+// The .mlt bytes of records that cyclingRecords made, written out by hand: one entry for each
+// of the distinct first records.
+QByteArray mltOf(const QList<ComponentRecord> &records, int distinct)
+{
+    QByteArray mlt;
+    QDataStream out(&mlt, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << qint32(0);
+    for (const ComponentRecord &r : records.mid(0, distinct)) {
+        out << qint16(r.valueA) << qint16(r.valueB) << qint16(r.valueC) << qint16(r.valueD)
+            << qint16(1) << qint16(r.kind == 1 ? r.extraValue : 0);
+    }
+    return mlt;
+}
+
+QString sha1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// A payload being written, with the tree and the failures that its drop into an empty folder
+// should give.
+struct Drop
+{
+    std::unique_ptr<DragPayload> payload = std::make_unique<DragPayload>();
+    QStringList tree;
+    QList<ExportFailure> failures;
+    QString folder; // where designs go now, relative to the drop folder; empty for the top
+
+    void enter(const QString &name)
+    {
+        payload->writeFolder(name);
+        folder += name + QLatin1Char('/');
+        tree.append(folder);
+    }
+    void leave()
+    {
+        payload->writeEndOfFolder();
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/'), -2) + 1);
+    }
+    void top() { folder.clear(); }
+
+    void fails(const QString &name, const QString &reason) { failures.append({name, reason}); }
+
+    QByteArray bytes() const { return payloadBytes(*payload); }
+    QStringList sortedTree() const
+    {
+        QStringList lines = tree;
+        lines.removeDuplicates();
+        lines.sort();
+        return lines;
+    }
+};
+
+enum class Fault { None, FolderAtFile, FullDisk };
+
+} // namespace
+
+// How QCOMPARE shows a failure that differs.
+char *toString(const ExportFailure &failure)
+{
+    return QTest::toString(failure.name + QStringLiteral(": ") + failure.reason);
+}
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestExportJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void parallelAndSingleWriterAgree_data();
+    void parallelAndSingleWriterAgree();
+    void cancelKeepsCompleteFiles_data();
+    void cancelKeepsCompleteFiles();
+    void cancelledDropWarnsWithCount();
+    void failingFileFailsItsDesignAlone_data();
+    void failingFileFailsItsDesignAlone();
+    void folderRemovedBeforeItsFileIsWritten();
+    void noWritingThroughSymbolicLinks_data();
+    void noWritingThroughSymbolicLinks();
+    void replacedFileKeepsItsPermissions_data();
+    void replacedFileKeepsItsPermissions();
+    void manyDesignsOfOneName();
+    void deepForeignNesting();
+
+private:
+    // Adds light design index under name to drop, as written and as expected in the tree.
+    void addLight(Drop &drop, const QString &name, int index, const QString &fileName = {}) const;
+    void addHeavy(Drop &drop, const QString &name, int index) const;
+    Drop heavyDrop() const;
+    // Runs an export of payload into dropFolder() with writers writers.
+    bool run(const QByteArray &payload, int writers, QList<ExportFailure> *failures = nullptr,
+             const QString &into = {});
+    QString dropFolder() const { return work->filePath(QStringLiteral("drop")); }
+
+    std::vector<StoredDesign> light, heavy;
+    QList<QByteArray> lightMlt, heavyMlt;
+    qint64 dataSize = 0;
+    std::unique_ptr<QTemporaryDir> work; // the drop folder and what lies outside it
+    QStringList fullHeavyTree;           // a whole drop of heavyDrop()
+};
+
+void TestExportJob::initTestCase()
+{
+    ::umask(022);
+    StoreWriter store;
+    for (int i = 0; i < LightDesigns; ++i) {
+        const QList<ComponentRecord> records = cyclingRecords(i + 1, 1 + i % 4, 2 + i % 3);
+        light.push_back({store.addDesign("G", "Light", "L" + QByteArray::number(i), records),
+                         qint32(records.size())});
+        lightMlt.append(mltOf(records, 1 + i % 4));
+    }
+    for (int i = 0; i < HeavyDesigns; ++i) {
+        const QList<ComponentRecord> records = cyclingRecords(1000 + i, 3 + i % 5, HeavyRecords);
+        heavy.push_back({store.addDesign("G", "Heavy", "H" + QByteArray::number(i), records),
+                         HeavyRecords});
+        heavyMlt.append(mltOf(records, 3 + i % 5));
+    }
+    dataSize = store.dataBytes().size();
+    QDir(saveFolder()).removeRecursively();
+    QVERIFY(store.writeTo(saveFolder()));
+
+    QTemporaryDir full;
+    QVERIFY(QDir(full.path()).mkdir(QStringLiteral("drop")));
+    const Drop drop = heavyDrop();
+    QVERIFY(run(drop.bytes(), ExportJob::defaultMaxWriters(), nullptr,
+                full.filePath(QStringLiteral("drop"))));
+    fullHeavyTree = treeOf(full.filePath(QStringLiteral("drop")));
+    QCOMPARE(fullHeavyTree, drop.sortedTree());
+}
+
+void TestExportJob::cleanupTestCase()
+{
+    QDir(saveFolder()).removeRecursively();
+}
+
+void TestExportJob::init()
+{
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("drop")));
+}
+
+void TestExportJob::cleanup()
+{
+    work.reset();
+}
+
+void TestExportJob::addLight(Drop &drop, const QString &name, int index,
+                             const QString &fileName) const
+{
+    const StoredDesign &design = light[size_t(index)];
+    drop.payload->writeDesign(name, design.recordCount, design.offset);
+    drop.tree.append(drop.folder + (fileName.isEmpty() ? name + QStringLiteral(".mlt") : fileName)
+                     + QStringLiteral(" = ") + sha1(lightMlt[index]));
+}
+
+void TestExportJob::addHeavy(Drop &drop, const QString &name, int index) const
+{
+    const StoredDesign &design = heavy[size_t(index)];
+    drop.payload->writeDesign(name, design.recordCount, design.offset);
+    drop.tree.append(drop.folder + name + QStringLiteral(".mlt = ") + sha1(heavyMlt[index]));
+}
+
+// 4000 designs of many records in 40 folders: long enough to cancel on the way.
+Drop TestExportJob::heavyDrop() const
+{
+    Drop drop;
+    for (int f = 0; f < 40; ++f) {
+        drop.top();
+        drop.enter(QStringLiteral("F%1").arg(f));
+        for (int d = 0; d < 100; ++d)
+            addHeavy(drop, QStringLiteral("D%1").arg(d), (f + d) % HeavyDesigns);
+    }
+    return drop;
+}
+
+bool TestExportJob::run(const QByteArray &payload, int writers, QList<ExportFailure> *failures,
+                        const QString &into)
+{
+    ExportJob job(designsPath(), into.isEmpty() ? dropFolder() : into, payload);
+    job.setMaxWriters(writers);
+    const bool exported = job.run();
+    if (failures)
+        *failures = job.failures();
+    return exported;
+}
+
+void TestExportJob::parallelAndSingleWriterAgree_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QList<ExportFailure>>("failures");
+
+    {
+        // Names repeated in a folder, in a folder entered again, and the numbered name given
+        // as a design's own name before the numbering reaches it.
+        Drop drop;
+        addLight(drop, QStringLiteral("Untitled"), 0);
+        addLight(drop, QStringLiteral("Untitled (2)"), 1);
+        addLight(drop, QStringLiteral("Untitled"), 2, QStringLiteral("Untitled (3).mlt"));
+        for (int round = 0; round < 2; ++round) {
+            for (int f = 0; f < 4; ++f) {
+                drop.top();
+                drop.enter(QStringLiteral("F%1").arg(f));
+                for (int d = 0; d < 80; ++d) {
+                    const int copy = round * 8 + d / 10 + 1;
+                    const QString name = QStringLiteral("Name %1").arg(d % 10);
+                    addLight(drop, name, (f * 80 + d + round) % LightDesigns,
+                             copy == 1 ? QString() : QStringLiteral("%1 (%2).mlt").arg(name).arg(copy));
+                }
+            }
+        }
+        QTest::newRow("repeated names") << drop.bytes() << drop.sortedTree() << drop.failures;
+    }
+    {
+        // End-of-folder entries that go back up one level and past the top, and a group given
+        // twice whose subgroups then number their designs on.
+        Drop drop;
+        for (int round = 0; round < 2; ++round) {
+            drop.top();
+            drop.enter(QStringLiteral("Group"));
+            for (int s = 0; s < 3; ++s) {
+                drop.enter(QStringLiteral("Sub%1").arg(s));
+                for (int d = 0; d < 100; ++d) {
+                    addLight(drop, QStringLiteral("D%1").arg(d), (s + d) % LightDesigns,
+                             round ? QStringLiteral("D%1 (2).mlt").arg(d) : QString());
+                }
+                drop.leave();
+            }
+            drop.leave();
+            drop.payload->writeEndOfFolder(); // one too many: back at the top
+            for (int d = 0; d < 10; ++d) {
+                addLight(drop, QStringLiteral("Top%1").arg(d), d,
+                         round ? QStringLiteral("Top%1 (2).mlt").arg(d) : QString());
+            }
+        }
+        QTest::newRow("end-of-folder entries") << drop.bytes() << drop.sortedTree()
+                                               << drop.failures;
+    }
+    {
+        // Failures of planning and of writing among designs that are written.
+        Drop drop;
+        const QString longName(300, QLatin1Char('n'));
+        for (int f = 0; f < 6; ++f) {
+            drop.top();
+            drop.enter(QStringLiteral("F%1").arg(f));
+            for (int d = 0; d < 100; ++d) {
+                if (d == 50 && f == 1) {
+                    drop.payload->writeDesign(QStringLiteral("Cut"), 1, dataSize - 10);
+                    drop.fails(QStringLiteral("Cut"), CutShort);
+                } else if (d == 50 && f == 2) {
+                    drop.payload->writeDesign(QStringLiteral("Endless"), INT_MAX, light[3].offset);
+                    drop.fails(QStringLiteral("Endless"), CutShort);
+                } else if (d == 50 && f == 3) {
+                    drop.payload->writeDesign(longName, light[3].recordCount, light[3].offset);
+                    drop.fails(longName, FileNameTooLong);
+                } else if (d == 50 && f == 4) {
+                    drop.payload->writeDesign(QStringLiteral("Nowhere"), 1, -24);
+                    drop.fails(QStringLiteral("Nowhere"), CutShort);
+                } else {
+                    addLight(drop, QStringLiteral("D%1").arg(d), (f + d) % LightDesigns);
+                }
+            }
+        }
+        drop.top();
+        drop.payload->writeFolder(longName);
+        drop.fails(longName, FileNameTooLong);
+        drop.payload->writeFolder(QStringLiteral("Below it"));
+        drop.fails(QStringLiteral("Below it"), FileNameTooLong);
+        drop.payload->writeDesign(QStringLiteral("In the long folder"), 1, light[0].offset);
+        drop.fails(QStringLiteral("In the long folder"), FileNameTooLong);
+        drop.top();
+        drop.enter(QStringLiteral("Last"));
+        addLight(drop, QStringLiteral("D"), 5);
+        QTest::newRow("failures in the middle") << drop.bytes() << drop.sortedTree()
+                                                << drop.failures;
+    }
+    {
+        Drop drop;
+        drop.enter(QStringLiteral("Small"));
+        addLight(drop, QStringLiteral("A"), 1);
+        addLight(drop, QStringLiteral("A"), 2, QStringLiteral("A (2).mlt"));
+        drop.payload->writeDesign(QStringLiteral("Cut"), 1, dataSize - 10);
+        drop.fails(QStringLiteral("Cut"), CutShort);
+        addLight(drop, QStringLiteral("B"), 3);
+        QVERIFY(drop.bytes().size() < 2048);
+        QTest::newRow("small payload, on the calling thread")
+            << drop.bytes() << drop.sortedTree() << drop.failures;
+    }
+}
+
+// Eight writers write the same tree, byte for byte, and report the same failures in the same
+// (payload) order as one.
+void TestExportJob::parallelAndSingleWriterAgree()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, tree);
+    QFETCH(QList<ExportFailure>, failures);
+
+    QStringList trees[2];
+    QList<ExportFailure> reported[2];
+    const int writers[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+        const QString into = work->filePath(QStringLiteral("drop%1").arg(writers[i]));
+        QVERIFY(QDir().mkdir(into));
+        QCOMPARE(run(payload, writers[i], &reported[i], into), failures.isEmpty());
+        trees[i] = treeOf(into);
+    }
+    QCOMPARE(trees[1], trees[0]);
+    QCOMPARE(reported[1], reported[0]);
+    QCOMPARE(trees[0], tree);
+    QCOMPARE(reported[0], failures);
+    if (payload.size() > 2048)
+        QVERIFY(fileCount(tree) >= ParallelFiles);
+}
+
+void TestExportJob::cancelKeepsCompleteFiles_data()
+{
+    QTest::addColumn<bool>("fromAnotherThread");
+    QTest::newRow("from the progress signal") << false;
+    QTest::newRow("from another thread, once files appear") << true;
+}
+
+// A cancel lets the writers finish the files they are on: every .mlt there is the whole file a
+// full drop writes, no part file is left, the folders planned are made, and the job says how
+// far it came.
+void TestExportJob::cancelKeepsCompleteFiles()
+{
+    QFETCH(bool, fromAnotherThread);
+
+    ExportJob job(designsPath(), dropFolder(), heavyDrop().bytes());
+    std::atomic<bool> over{false};
+    std::thread canceller;
+    if (fromAnotherThread) {
+        canceller = std::thread([&] {
+            const QString folder = dropFolder() + QStringLiteral("/F0");
+            while (!over && namesIn(folder).size() < 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            job.cancel();
+        });
+    } else {
+        connect(&job, &ExportJob::progressed, &job, [&job](int done, int) {
+            if (done > 0)
+                job.cancel();
+        });
+    }
+    const bool exported = job.run();
+    over = true;
+    if (canceller.joinable())
+        canceller.join();
+
+    QVERIFY(!exported);
+    QVERIFY(job.wasCancelled());
+    QCOMPARE(job.failures(), QList<ExportFailure>());
+    QCOMPARE(job.designsPlanned(), 4000);
+    QVERIFY2(job.designsExported() > 0 && job.designsExported() < 4000,
+             qPrintable(QString::number(job.designsExported())));
+    const QStringList tree = treeOf(dropFolder());
+    QCOMPARE(strayEntries(tree), QStringList());
+    QCOMPARE(fileCount(tree), job.designsExported());
+    for (const QString &line : tree)
+        QVERIFY2(fullHeavyTree.contains(line), qPrintable(line));
+    for (int f = 0; f < 40; ++f)
+        QVERIFY(tree.contains(QStringLiteral("F%1/").arg(f)));
+}
+
+// A drop on the folder view that is cancelled warns once, with how many designs of how many
+// were exported.
+void TestExportJob::cancelledDropWarnsWithCount()
+{
+    QWidget window;
+    auto *view = new DirView(&window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *model = qobject_cast<DirModel *>(view->QTreeView::model());
+    QVERIFY(model);
+    connect(model, &DirModel::exportStarted, this, [](ExportJob *job) {
+        connect(job, &ExportJob::progressed, job, [job](int done, int) {
+            if (done > 0)
+                job->cancel();
+        });
+    });
+
+    // The model lists folders as it learns of them and moves rows as it sorts them.
+    const QString folder = dropFolder();
+    QModelIndex target;
+    QTRY_VERIFY([&] {
+        target = model->index(folder);
+        view->scrollTo(target);
+        const QRect row = view->visualRect(target);
+        return view->viewport()->rect().contains(row) && view->indexAt(row.center()) == target;
+    }());
+    const QPoint pos = view->visualRect(target).center();
+    QMimeData data;
+    data.setData(DragPayload::mimeType, heavyDrop().bytes());
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+
+    const int exported = fileCount(treeOf(folder));
+    QVERIFY(exported > 0 && exported < 4000);
+    QVERIFY(model->lastDropCancelled());
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->text(),
+             QStringLiteral("The export was cancelled: %1 of 4000 designs were exported.")
+                 .arg(exported));
+    QCOMPARE(boxes[0]->detailedText(), QString());
+}
+
+void TestExportJob::failingFileFailsItsDesignAlone_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QList<ExportFailure>>("failures");
+
+    // 600 designs in six folders; the one in the middle, or all of F3 on a full disk, fails.
+    const auto make = [this](const std::function<bool(Drop &, int, int)> &special) {
+        Drop drop;
+        for (int f = 0; f < 6; ++f) {
+            drop.top();
+            drop.enter(QStringLiteral("F%1").arg(f));
+            for (int d = 0; d < 100; ++d) {
+                if (!special(drop, f, d))
+                    addLight(drop, QStringLiteral("D%1").arg(d), (f + d) % LightDesigns);
+            }
+        }
+        return drop;
+    };
+    {
+        const QString longName(252, QLatin1Char('n'));
+        const Drop drop = make([&](Drop &drop, int f, int d) {
+            if (f != 3 || d != 50)
+                return false;
+            drop.payload->writeDesign(longName, light[1].recordCount, light[1].offset);
+            drop.fails(longName, FileNameTooLong);
+            return true;
+        });
+        QTest::newRow("name too long") << Fault::None << drop.bytes() << drop.sortedTree()
+                                       << drop.failures;
+    }
+    {
+        Drop drop = make([&](Drop &drop, int f, int d) {
+            if (f != 3 || d != 50)
+                return false;
+            drop.payload->writeDesign(QStringLiteral("Blocked"), light[1].recordCount, light[1].offset);
+            drop.fails(QStringLiteral("Blocked"), qt_error_string(EISDIR));
+            return true;
+        });
+        drop.tree.append(QStringLiteral("F3/Blocked.mlt/"));
+        QTest::newRow("a folder where the file must go") << Fault::FolderAtFile << drop.bytes()
+                                                         << drop.sortedTree() << drop.failures;
+    }
+    {
+        const Drop drop = make([&](Drop &drop, int f, int d) {
+            if (f != 3 || d != 50)
+                return false;
+            drop.payload->writeDesign(QStringLiteral("Cut"), 2, dataSize - 30);
+            drop.fails(QStringLiteral("Cut"), CutShort);
+            return true;
+        });
+        QTest::newRow("records cut short") << Fault::None << drop.bytes() << drop.sortedTree()
+                                           << drop.failures;
+    }
+    {
+        Drop drop = make([&](Drop &drop, int f, int d) {
+            if (f != 3)
+                return false;
+            const StoredDesign &design = light[size_t(d % LightDesigns)];
+            drop.payload->writeDesign(QStringLiteral("D%1").arg(d), design.recordCount, design.offset);
+            drop.fails(QStringLiteral("D%1").arg(d), qt_error_string(ENOSPC));
+            return true;
+        });
+        drop.tree.append(QStringLiteral("F3/filler = ") + sha1(QByteArray(64 * 1024, 'f')));
+        QTest::newRow("full disk") << Fault::FullDisk << drop.bytes() << drop.sortedTree()
+                                   << drop.failures;
+    }
+}
+
+// When a writer cannot write a file, that design fails with the file system's reason; every
+// other design is written, on the other writers too, and nothing else is left.
+void TestExportJob::failingFileFailsItsDesignAlone()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, tree);
+    QFETCH(QList<ExportFailure>, failures);
+
+    const QString f3 = dropFolder() + QStringLiteral("/F3");
+    QVERIFY(QDir().mkdir(f3));
+    // Unmounts the full disk before the work folder goes, however the test ends.
+    struct Unmount
+    {
+        QString path;
+        ~Unmount()
+        {
+            if (!path.isEmpty())
+                ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+        }
+    } unmount;
+    if (fault == Fault::FolderAtFile)
+        QVERIFY(QDir().mkdir(f3 + QStringLiteral("/Blocked.mlt")));
+    if (fault == Fault::FullDisk) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QVERIFY2(::mount("tmpfs", QFile::encodeName(f3).constData(), "tmpfs", 0, "size=64k") == 0,
+                 qPrintable(qt_error_string(errno)));
+        unmount.path = f3;
+        QVERIFY(writeFile(f3 + QStringLiteral("/filler"), QByteArray(64 * 1024, 'f')));
+        QVERIFY(!writeFile(f3 + QStringLiteral("/more"), "x"));
+        QVERIFY(QFile::remove(f3 + QStringLiteral("/more")));
+    }
+
+    QList<ExportFailure> reported;
+    QVERIFY(!run(payload, 8, &reported));
+    QCOMPARE(reported, failures);
+    QCOMPARE(treeOf(dropFolder()), tree);
+}
+
+// A folder removed after it was opened for writing: the file fails with the reason and leaves
+// nothing.
+void TestExportJob::folderRemovedBeforeItsFileIsWritten()
+{
+    const QString gone = dropFolder() + QStringLiteral("/gone");
+    QVERIFY(QDir().mkdir(gone));
+    const int folder = ::open(QFile::encodeName(gone).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(folder >= 0);
+    QVERIFY(QDir().rmdir(gone));
+    QCOMPARE(FileReplacer::replace(folder, "A.mlt", "bytes"), ENOENT);
+    ::close(folder);
+    QCOMPARE(treeOf(work->path()), QStringList{"drop/"});
+}
+
+void TestExportJob::noWritingThroughSymbolicLinks_data()
+{
+    QTest::addColumn<QStringList>("links"); // "path -> target", below the work folder
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("tree"); // below the work folder, "drop/" and "outside/" in it
+    QTest::addColumn<QList<ExportFailure>>("failures");
+
+    // Outside the drop folder: a folder with a file that a link may point at.
+    const QString kept = QStringLiteral("outside/keep.mlt = ") + sha1("kept");
+    const QStringList outside{QStringLiteral("outside/"), kept};
+    const auto row = [&](const char *name, const QStringList &links, Drop &drop) {
+        QStringList tree = outside + links;
+        for (const QString &line : drop.tree)
+            tree.append(QStringLiteral("drop/") + line);
+        tree.append(QStringLiteral("drop/"));
+        tree.removeDuplicates();
+        tree.sort();
+        QTest::newRow(name) << links << drop.bytes() << tree << drop.failures;
+    };
+    {
+        // A design after the link's designs goes to the top only after an end-of-folder entry.
+        Drop drop;
+        drop.payload->writeFolder(QStringLiteral("Kitchens"));
+        drop.payload->writeDesign(QStringLiteral("A"), 1, light[3].offset);
+        drop.payload->writeEndOfFolder();
+        addLight(drop, QStringLiteral("B"), 2);
+        drop.payload->writeFolder(QStringLiteral("Kitchens"));
+        drop.payload->writeFolder(QStringLiteral("Galley"));
+        drop.payload->writeDesign(QStringLiteral("C"), 1, light[3].offset);
+        drop.fails(QStringLiteral("Kitchens"), SymbolicLink);
+        drop.fails(QStringLiteral("A"), SymbolicLink);
+        drop.fails(QStringLiteral("Kitchens"), SymbolicLink);
+        drop.fails(QStringLiteral("Galley"), SymbolicLink);
+        drop.fails(QStringLiteral("C"), SymbolicLink);
+        row("link to a folder outside, where a folder must go",
+            {QStringLiteral("drop/Kitchens -> ../outside")}, drop);
+    }
+    {
+        Drop drop;
+        drop.enter(QStringLiteral("Kitchens"));
+        drop.payload->writeFolder(QStringLiteral("Galley"));
+        drop.payload->writeDesign(QStringLiteral("A"), 1, light[3].offset);
+        drop.fails(QStringLiteral("Galley"), SymbolicLink);
+        drop.fails(QStringLiteral("A"), SymbolicLink);
+        row("link deeper down, where a subfolder must go",
+            {QStringLiteral("drop/Kitchens/Galley -> ../../outside")}, drop);
+    }
+    {
+        Drop drop;
+        drop.payload->writeFolder(QStringLiteral("Kitchens"));
+        drop.payload->writeDesign(QStringLiteral("A"), 1, light[3].offset);
+        drop.fails(QStringLiteral("Kitchens"), SymbolicLink);
+        drop.fails(QStringLiteral("A"), SymbolicLink);
+        row("dangling link where a folder must go",
+            {QStringLiteral("drop/Kitchens -> ../outside/missing")}, drop);
+    }
+    {
+        // Real/A first, then Alias/A, which would replace it through the link.
+        Drop drop;
+        drop.enter(QStringLiteral("Real"));
+        addLight(drop, QStringLiteral("A"), 1);
+        drop.top();
+        drop.payload->writeFolder(QStringLiteral("Alias"));
+        drop.payload->writeDesign(QStringLiteral("A"), light[2].recordCount, light[2].offset);
+        drop.fails(QStringLiteral("Alias"), SymbolicLink);
+        drop.fails(QStringLiteral("A"), SymbolicLink);
+        row("Alias -> Real, both dragged", {QStringLiteral("drop/Alias -> Real")}, drop);
+    }
+    for (const char *target : {"../outside/keep.mlt", "../outside/missing.mlt", "../outside"}) {
+        // The link itself gives way to the file.
+        Drop drop;
+        addLight(drop, QStringLiteral("A"), 1);
+        const QByteArray name = QByteArray("link to ") + target + ", where a .mlt must go";
+        QTest::newRow(name.constData())
+            << QStringList{QStringLiteral("drop/A.mlt -> ") + QLatin1String(target)}
+            << drop.bytes()
+            << QStringList{QStringLiteral("drop/"), QStringLiteral("drop/A.mlt = ") + sha1(lightMlt[1]),
+                           QStringLiteral("outside/"), kept}
+            << QList<ExportFailure>();
+    }
+}
+
+// No folder or file of a drop is made or written through a symbolic link: nothing outside the
+// drop folder changes, and every design meant for a link's folder fails, saying so.
+void TestExportJob::noWritingThroughSymbolicLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, tree);
+    QFETCH(QList<ExportFailure>, failures);
+
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("outside")));
+    QVERIFY(writeFile(work->filePath(QStringLiteral("outside/keep.mlt")), "kept"));
+    for (const QString &link : links) {
+        const QString path = work->filePath(link.section(QStringLiteral(" -> "), 0, 0));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(::symlink(QFile::encodeName(link.section(QStringLiteral(" -> "), 1)).constData(),
+                          QFile::encodeName(path).constData())
+                == 0);
+    }
+
+    QList<ExportFailure> reported;
+    QCOMPARE(run(payload, 8, &reported), failures.isEmpty());
+    QCOMPARE(reported, failures);
+    QCOMPARE(treeOf(work->path()), tree);
+}
+
+void TestExportJob::replacedFileKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("read-only (0444)") << 0444;
+    QTest::newRow("owner only (0600)") << 0600;
+    QTest::newRow("executable (0755)") << 0755;
+}
+
+// A design written over an earlier file of its name takes that file's permission bits.
+void TestExportJob::replacedFileKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+
+    const QString earlier = dropFolder() + QStringLiteral("/A.mlt");
+    QVERIFY(writeFile(earlier, "earlier"));
+    QVERIFY(::chmod(QFile::encodeName(earlier).constData(), mode_t(mode)) == 0);
+    Drop drop;
+    addLight(drop, QStringLiteral("A"), 1);
+    addLight(drop, QStringLiteral("B"), 2);
+    QVERIFY(run(drop.bytes(), 1));
+    QCOMPARE(treeOf(dropFolder()), drop.sortedTree());
+    struct stat status;
+    QVERIFY(::stat(QFile::encodeName(earlier).constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 07777), mode);
+    QVERIFY(::stat(QFile::encodeName(dropFolder() + QStringLiteral("/B.mlt")).constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 07777), 0644); // a new file: 0666 less the umask
+}
+
+// 20000 designs of one name in one subgroup: every number from " (2)" to " (20000)" is taken
+// once. (How the time grows with the count is measured by velk-exportscaling.)
+void TestExportJob::manyDesignsOfOneName()
+{
+    constexpr int Count = 20000;
+    DragPayload payload;
+    payload.writeFolder(QStringLiteral("Group"));
+    payload.writeFolder(QStringLiteral("Subgroup"));
+    for (int i = 0; i < Count; ++i)
+        payload.writeDesign(QStringLiteral("Untitled"), light[0].recordCount, light[0].offset);
+    QVERIFY(run(payloadBytes(payload), ExportJob::defaultMaxWriters()));
+
+    QStringList expected{QStringLiteral("Untitled.mlt")};
+    for (int i = 2; i <= Count; ++i)
+        expected.append(QStringLiteral("Untitled (%1).mlt").arg(i));
+    expected.sort();
+    QStringList names = namesIn(dropFolder() + QStringLiteral("/Group/Subgroup"));
+    names.sort();
+    QCOMPARE(names, expected);
+}
+
+// 4000 nested folder entries of 255-byte names, from a foreign payload without end entries:
+// folders are made as deep as a path may reach, the entries below fail as too long, and the
+// drop goes on with what follows. (Time and memory are measured by velk-exportscaling.)
+void TestExportJob::deepForeignNesting()
+{
+    constexpr int Depth = 4000;
+    const QString name(255, QLatin1Char('x'));
+    DragPayload payload;
+    for (int i = 0; i < Depth; ++i)
+        payload.writeFolder(name);
+    payload.writeDesign(QStringLiteral("Deep"), light[0].recordCount, light[0].offset);
+    payload.writeFolder(QStringLiteral("After"));
+    payload.writeDesign(QStringLiteral("Shallow"), light[0].recordCount, light[0].offset);
+
+    // A folder k levels down has a path of the drop folder's path and k times "/" and name.
+    const int made = int((PATH_MAX - 1 - QFile::encodeName(dropFolder()).size()) / 256);
+    QList<ExportFailure> expected;
+    for (int i = made; i < Depth; ++i)
+        expected.append({name, FileNameTooLong});
+    expected.append({QStringLiteral("Deep"), FileNameTooLong});
+    QList<ExportFailure> reported;
+    QVERIFY(!run(payloadBytes(payload), ExportJob::defaultMaxWriters(), &reported));
+    QCOMPARE(reported.size(), expected.size());
+    QCOMPARE(reported, expected);
+
+    QStringList tree{QStringLiteral("After/"),
+                     QStringLiteral("After/Shallow.mlt = ") + sha1(lightMlt[0])};
+    QString path;
+    for (int i = 0; i < made; ++i)
+        tree.append(path += name + QLatin1Char('/'));
+    tree.sort();
+    QCOMPARE(treeOf(dropFolder()), tree);
+    QCOMPARE(namesIn(work->path()), QStringList{"drop"});
+}
+
+QTEST_MAIN(TestExportJob)
+#include "tst_exportjob.moc"
