@@ -76,6 +76,17 @@ int createNamedPart(int folder, QByteArray &partName)
     }
 }
 
+// Whether folder was removed after it was opened. ext4 refuses an unnamed file there with
+// EPERM, which would tell the user "Operation not permitted" for a folder that is gone.
+bool folderIsRemoved(int folder)
+{
+    const int error = errno;
+    struct stat status;
+    const bool removed = ::fstat(folder, &status) == 0 && status.st_nlink == 0;
+    errno = error;
+    return removed;
+}
+
 } // namespace
 
 int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &bytes)
@@ -85,7 +96,7 @@ int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &
     if (part < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         part = createNamedPart(folder, partName);
     if (part < 0)
-        return errno;
+        return folderIsRemoved(folder) ? ENOENT : errno;
 
     int error = writeAll(part, bytes);
     bool placed = false;
