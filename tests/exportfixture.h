@@ -8,6 +8,7 @@
 #include "storewriter.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -40,6 +41,33 @@ struct StoredDesign
     qint64 offset = 0;
     qint32 recordCount = 0;
 };
+
+// The .mlt bytes of records that cyclingRecords made, written out by hand: one entry for each
+// of the distinct first records.
+inline QByteArray mltOf(const QList<ComponentRecord> &records, int distinct)
+{
+    QByteArray mlt;
+    QDataStream out(&mlt, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << qint32(0);
+    for (const ComponentRecord &r : records.mid(0, distinct)) {
+        out << qint16(r.valueA) << qint16(r.valueB) << qint16(r.valueC) << qint16(r.valueD)
+            << qint16(1) << qint16(r.kind == 1 ? r.extraValue : 0);
+    }
+    return mlt;
+}
+
+inline QString sha1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size() && file.flush();
+}
 
 inline QByteArray payloadBytes(const DragPayload &payload)
 {

@@ -9,7 +9,6 @@
 #include "filereplacer.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -51,33 +50,6 @@ QString saveFolder()
 QString designsPath()
 {
     return saveFolder() + QStringLiteral("/designs.bin");
-}
-
-// The .mlt bytes of records that cyclingRecords made, written out by hand: one entry for each
-// of the distinct first records.
-QByteArray mltOf(const QList<ComponentRecord> &records, int distinct)
-{
-    QByteArray mlt;
-    QDataStream out(&mlt, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << qint32(0);
-    for (const ComponentRecord &r : records.mid(0, distinct)) {
-        out << qint16(r.valueA) << qint16(r.valueB) << qint16(r.valueC) << qint16(r.valueD)
-            << qint16(1) << qint16(r.kind == 1 ? r.extraValue : 0);
-    }
-    return mlt;
-}
-
-QString sha1(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // A payload being written, with the tree and the failures that its drop into an empty folder
