@@ -18,11 +18,14 @@
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,6 +49,19 @@ const FixtureDesign fixtureDesigns[] = {
     {"Gardens", "Beds", "Rose bed", 6, 6},
     {"Bathrooms", "Small", "Shower room", 7, 2},
 };
+
+// A group of many designs, last in the store and folded up in the catalogue: its drop lasts
+// seconds, long enough to watch and cancel. Its designs share ManyContents blocks of records,
+// each of many repeats of a few records, so the store stays small and the files tiny.
+constexpr char ManyGroup[] = "Warehouse";
+constexpr int ManyDesigns = 20000;
+constexpr int ManyContents = 8;
+constexpr int ManyRecords = 100000;
+
+QString crateName(int i)
+{
+    return QStringLiteral("Crate %1").arg(i, 5, 10, QLatin1Char('0'));
+}
 
 // distinct different records, 28- and 24-byte ones by turns, then the first once more: a
 // repeat that the file leaves out.
@@ -92,6 +108,28 @@ QStringList treeUnder(const QString &root)
     entries.sort();
     return entries;
 }
+
+// Counts what reaches a window as a whole, before any widget in it: paints of one widget, and
+// mouse button releases of the window's platform window (which the window's widgets may then
+// be kept from).
+class InputCounter : public QObject
+{
+public:
+    QObject *painted = nullptr;
+    QObject *window = nullptr;
+    int paints = 0;
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == painted && event->type() == QEvent::Paint)
+            ++paints;
+        if (watched == window && event->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        return false;
+    }
+};
 
 // Records the drag events the folder tree's viewport receives, before the view handles them.
 class DragWatcher : public QObject
@@ -140,6 +178,7 @@ private slots:
     void dragLandsInFolderUnderPointer_data();
     void dragLandsInFolderUnderPointer();
     void dragReleasedOverBlankSpaceCreatesNothing();
+    void cancelledDropOfManyDesigns();
 
 private:
     QTreeWidgetItem *catalogueItem(const QString &path) const;
@@ -151,11 +190,13 @@ private:
     bool isDragRunning() const;
     void scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
                     PointerScript::Where target, PointerScript::Condition overTarget,
-                    const QString &what);
+                    const QString &what,
+                    const std::function<void(PointerScript &)> &whileDropping = {});
     void play(PointerScript &script);
 
     QString storeFolder;
     QHash<QString, QByteArray> expectedMlt; // by design name
+    QList<QByteArray> manyMlt;              // of the many designs' contents
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<MainWindow> window;
     VELKView *velkView = nullptr;
@@ -182,6 +223,17 @@ void TestDragAndDrop::initTestCase()
         store.addDesign(design.group, design.subgroup, design.name, records);
         expectedMlt.insert(QString::fromLatin1(design.name), mltOf(records));
     }
+    qint64 manyOffsets[ManyContents];
+    for (int c = 0; c < ManyContents; ++c) {
+        QList<ComponentRecord> records = fixtureRecords(50 + c, 2 + c % 4);
+        while (records.size() < ManyRecords)
+            records.append(records.mid(0, std::min(qsizetype(ManyRecords) - records.size(), records.size())));
+        manyOffsets[c] = store.addDesign(ManyGroup, "Shelves", crateName(c).toLatin1(), records);
+        manyMlt.append(mltOf(records));
+    }
+    for (int i = ManyContents; i < ManyDesigns; ++i)
+        store.addIndexRecord(ManyGroup, "Shelves", crateName(i).toLatin1(),
+                             manyOffsets[i % ManyContents], ManyRecords);
     storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
@@ -202,9 +254,12 @@ void TestDragAndDrop::initTestCase()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     velkView->expandAll();
+    catalogueItem(QString::fromLatin1(ManyGroup))->setExpanded(false);
     catalogueAtStart = catalogueContents();
-    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
+    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7 + 2 + ManyDesigns);
     for (const QString &path : catalogueAtStart) {
+        if (path.startsWith(QString::fromLatin1(ManyGroup) + QLatin1Char('/')))
+            continue;
         const QTreeWidgetItem *item = catalogueItem(path);
         QVERIFY2(velkView->viewport()->rect().contains(velkView->visualItemRect(item)),
                  qPrintable(path + QStringLiteral(" lies outside the catalogue's view")));
@@ -355,6 +410,106 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
              rootBefore);
 }
 
+// A drop of 20000 designs shows its progress; meanwhile the window repaints, the catalogue
+// starts no second drag, and Cancel, clicked with the pointer, stops the export: the files
+// written are complete, no part file is left, and the one warning says how far it came.
+void TestDragAndDrop::cancelledDropOfManyDesigns()
+{
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    auto *model = qobject_cast<DirModel *>(folders);
+    QVERIFY(model);
+    InputCounter counter;
+    counter.painted = velkView->viewport();
+    counter.window = window->windowHandle();
+    qApp->installEventFilter(&counter);
+    const auto progress = [this]() -> QProgressDialog * {
+        QProgressDialog *dialog = window->findChild<QProgressDialog *>();
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+    const QString group = QString::fromLatin1(ManyGroup);
+    int paintsAsked = -1;
+    int releasesBefore = -1;
+
+    PointerScript script(*input);
+    scriptDrag(
+        script, {group}, false, [=] { return folderSpot(target, RowSpot::Middle); },
+        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        QStringLiteral("the folder tree sees the drag over \"second\""),
+        [&](PointerScript &script) {
+            script.waitUntil([&] { return progress() && progress()->value() > 0; },
+                             QStringLiteral("the progress dialog shows designs done"));
+            script.waitUntil(
+                [&] {
+                    if (paintsAsked < 0) {
+                        paintsAsked = counter.paints;
+                        velkView->viewport()->update();
+                    }
+                    return counter.paints > paintsAsked;
+                },
+                QStringLiteral("the catalogue repaints during the export"));
+            // A second drag, from another group: the window takes the pointer's events in, and
+            // its widgets are kept from them.
+            script.moveTo([this] { return catalogueSpot(QStringLiteral("Gardens")); });
+            script.waitUntil([&] { return (releasesBefore = counter.releases) >= 0; },
+                             QStringLiteral("the releases so far are counted"));
+            script.pressButton();
+            script.glideTo([this] {
+                return catalogueSpot(QStringLiteral("Gardens"))
+                    + QPoint(3 * QApplication::startDragDistance(), 0);
+            }, 6);
+            script.releaseButton();
+            script.waitUntil(
+                [&] {
+                    return counter.releases > releasesBefore
+                        && velkView->findChildren<QDrag *>().size() == 1
+                        && selectedPaths() == QStringList{group} && progress();
+                },
+                QStringLiteral("the window sees the press and release, the catalogue neither "
+                               "selects nor drags, and the export goes on"));
+            script.moveTo([&] {
+                QProgressDialog *dialog = progress();
+                QPushButton *cancel = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+                return cancel ? cancel->mapToGlobal(cancel->rect().center()) : QPoint();
+            });
+            script.click();
+        });
+    if (QTest::currentTestFailed())
+        return;
+    play(script);
+    qApp->removeEventFilter(&counter);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(model->lastDropCancelled());
+    const QStringList tree = treeUnder(target);
+    int files = 0;
+    for (const QString &entry : tree) {
+        if (entry == QLatin1String("Warehouse/") || entry == QLatin1String("Warehouse/Shelves/"))
+            continue;
+        QVERIFY2(entry.startsWith(QStringLiteral("Warehouse/Shelves/Crate "))
+                     && entry.endsWith(QStringLiteral(".mlt")),
+                 qPrintable(entry));
+        const int crate = entry.mid(24, 5).toInt();
+        QFile mlt(target + QLatin1Char('/') + entry);
+        QVERIFY(mlt.open(QIODevice::ReadOnly));
+        QVERIFY2(mlt.readAll() == manyMlt[crate % ManyContents], qPrintable(entry));
+        ++files;
+    }
+    QVERIFY2(files > 0 && files < ManyDesigns, qPrintable(QString::number(files)));
+    QCOMPARE(model->lastDropExported(), files);
+    QTRY_VERIFY(!window->findChild<QProgressDialog *>());
+    const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0]->text(),
+             QStringLiteral("The export was cancelled: %1 of %2 designs were exported.")
+                 .arg(files)
+                 .arg(ManyDesigns));
+    warnings[0]->close();
+    QTRY_VERIFY(window->findChildren<QMessageBox *>().isEmpty());
+    QCOMPARE(selectedPaths(), QStringList{group});
+}
+
 // The catalogue item at a path of names, such as "Gardens/Beds/Herb bed".
 QTreeWidgetItem *TestDragAndDrop::catalogueItem(const QString &path) const
 {
@@ -468,10 +623,12 @@ bool TestDragAndDrop::isDragRunning() const
 
 // Selects the dragged items (the first by pressing on it; more with Ctrl-clicks before that),
 // drags them from the first one onto target (holding Shift from the start of the drag when
-// asked) and releases the button there once overTarget holds.
+// asked) and releases the button there once overTarget holds; whileDropping adds the steps
+// to play while the drop runs, before the drag ends.
 void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
                                  PointerScript::Where target,
-                                 PointerScript::Condition overTarget, const QString &what)
+                                 PointerScript::Condition overTarget, const QString &what,
+                                 const std::function<void(PointerScript &)> &whileDropping)
 {
     for (const QString &path : dragged)
         QVERIFY2(catalogueItem(path),
@@ -508,6 +665,8 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
         script.pressKey(XTestInput::Key::Shift);
     script.glideTo(target, 12);
     script.releaseWhen(target, overTarget, what);
+    if (whileDropping)
+        whileDropping(script);
     script.waitUntil([this] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
     if (shift)
         script.releaseKey(XTestInput::Key::Shift);
