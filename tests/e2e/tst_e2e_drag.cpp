@@ -50,8 +50,8 @@ const FixtureDesign fixtureDesigns[] = {
     {"Bathrooms", "Small", "Shower room", 7, 2},
 };
 
-// A group of many designs, last in the store and folded up in the catalogue: its drop lasts
-// seconds, long enough to watch and cancel. Its designs share ManyContents blocks of records,
+// A group of many designs, last in the store and folded up in the catalogue: its whole drop
+// lasts about four seconds here, long enough to watch and cancel. Its designs share ManyContents blocks of records,
 // each of many repeats of a few records, so the store stays small and the files tiny.
 constexpr char ManyGroup[] = "Warehouse";
 constexpr int ManyDesigns = 20000;
@@ -225,9 +225,10 @@ void TestDragAndDrop::initTestCase()
     }
     qint64 manyOffsets[ManyContents];
     for (int c = 0; c < ManyContents; ++c) {
-        QList<ComponentRecord> records = fixtureRecords(50 + c, 2 + c % 4);
-        while (records.size() < ManyRecords)
-            records.append(records.mid(0, std::min(qsizetype(ManyRecords) - records.size(), records.size())));
+        const QList<ComponentRecord> few = fixtureRecords(50 + c, 2 + c % 4);
+        QList<ComponentRecord> records;
+        for (int i = 0; i < ManyRecords; ++i)
+            records.append(few[i % few.size()]);
         manyOffsets[c] = store.addDesign(ManyGroup, "Shelves", crateName(c).toLatin1(), records);
         manyMlt.append(mltOf(records));
     }
