@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 QByteArray bytesOf(const DragPayload &payload)
@@ -89,6 +91,7 @@ Figure measure(const QString &workDir, const QString &designsPath, const QByteAr
     Figure figure;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir drop(workDir + QStringLiteral("/drop-XXXXXX"));
+        malloc_trim(0); // so that memory freed by earlier runs is not counted as reused
         const long before = statusKb("VmRSS:");
         resetPeakMemory();
         QElapsedTimer timer;
