@@ -1,8 +1,8 @@
 #ifndef DIRMODEL_H
 #define DIRMODEL_H
 
-#include "exportfailure.h"
 #include "exportjob.h"
+#include "exportoutcome.h"
 
 #include <QByteArray>
 #include <QFileSystemModel>
@@ -19,7 +19,8 @@ class DirModel : public QFileSystemModel
     Q_OBJECT
 
 public:
-    // Reads designs from save/designs.bin beside the executable.
+    // Reads designs from save/designs.bin beside the executable until setDesignsPath says
+    // otherwise.
     explicit DirModel(QObject *parent = nullptr);
     // Reads designs from the data file at designsPath.
     explicit DirModel(const QString &designsPath, QObject *parent = nullptr);
@@ -34,13 +35,12 @@ public:
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
-    // What the most recent drop could not export, in payload order: names, and with reasons.
+    // What the most recent drop could not export, in payload order, and how far it came.
     QStringList lastDropFailures() const;
-    QList<ExportFailure> lastDropFailureReasons() const;
-    // Whether the most recent drop was cancelled, and how far it had come.
-    bool lastDropCancelled() const;
-    int lastDropPlanned() const;
-    int lastDropExported() const;
+    ExportOutcome lastDropOutcome() const;
+
+    // The design data file that drops read: the store's, as the window decides it.
+    void setDesignsPath(const QString &path);
 
     // Turns recordCount component records, read from designData at its position, into the
     // complete bytes of a .mlt file: a 4-byte zero header, then one 12-byte entry per distinct
@@ -55,10 +55,7 @@ signals:
 
 private:
     QString designsPath;
-    QList<ExportFailure> dropFailures;
-    bool dropCancelled = false;
-    int dropPlanned = 0;
-    int dropExported = 0;
+    ExportOutcome dropOutcome;
 };
 
 #endif

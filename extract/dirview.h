@@ -16,6 +16,9 @@ public:
     explicit DirView(QWidget *parent = nullptr);
     ~DirView() override;
 
+    // The design data file that drops on this tree read.
+    void setDesignsPath(const QString &path);
+
 protected:
     // Lets catalogue drags in, so that each move over a row is decided by dragMoveEvent.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -29,7 +32,6 @@ private slots:
 
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
-    void warnAboutLastDrop();
 
     DirModel *model;
 };

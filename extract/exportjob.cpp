@@ -94,6 +94,7 @@ struct ExportJob::Work
     std::atomic<int> done{0};
     std::atomic<int> exported{0};
     std::vector<FileRange> batches; // of the planned files, in the order writers take them
+    std::vector<char> written;      // of each planned file; each is set by one writer only
     std::atomic<size_t> nextBatch{0};
     std::atomic<bool> finished{false};
     std::mutex failuresLock;
@@ -130,10 +131,12 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
         } catch (...) {
             reason = tr("an unexpected error");
         }
-        if (reason.isEmpty())
+        if (reason.isEmpty()) {
+            written[i] = true;
             ++exported;
-        else
+        } else {
             failures.push_back({file.sequence, file.designName, reason});
+        }
         ++done;
     }
     const std::lock_guard<std::mutex> lock(failuresLock);
@@ -223,6 +226,7 @@ bool ExportJob::run()
     });
     for (const ExportPlan::Failure &failure : all)
         failed.append({failure.name, failure.reason});
+    topLevel = topLevelEntriesOf(*state);
     emitProgress();
     const bool complete = failed.isEmpty() && !wasCancelled();
     state->plan.reset();
@@ -254,6 +258,34 @@ QList<ExportFailure> ExportJob::failures() const
     return failed;
 }
 
+ExportOutcome ExportJob::outcome() const
+{
+    return {failed, designsPlanned(), designsExported(), wasCancelled()};
+}
+
+QStringList ExportJob::topLevelEntries() const
+{
+    return topLevel;
+}
+
+QStringList ExportJob::topLevelEntriesOf(const Work &work) const
+{
+    std::vector<ExportPlan::TopLevelFolder> entries = work.plan->topLevelFolders();
+    const std::vector<ExportPlan::File> &files = work.plan->files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].folder == 0 && work.written[i])
+            entries.push_back({files[i].name, files[i].sequence});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
+    const QString prefix = dropFolder.endsWith(QLatin1Char('/')) ? dropFolder
+                                                                 : dropFolder + QLatin1Char('/');
+    QStringList paths;
+    for (const ExportPlan::TopLevelFolder &entry : entries)
+        paths.append(prefix + QFile::decodeName(entry.name));
+    return paths;
+}
+
 // Plans the payload, then writes its files on as many writers as pay for themselves.
 void ExportJob::work()
 {
@@ -263,6 +295,7 @@ void ExportJob::work()
     state->plan->make(reader, cancelled);
     const size_t fileCount = state->plan->files().size();
     state->batches = batchesOf(state->plan->files());
+    state->written.assign(fileCount, false);
     state->planned = int(fileCount);
 
     const int writers = int(std::clamp<size_t>(fileCount / FilesPerWriter, 1, size_t(maxWriters)));

@@ -2,11 +2,13 @@
 #define EXPORTJOB_H
 
 #include "exportfailure.h"
+#include "exportoutcome.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -46,6 +48,10 @@ public:
     int designsExported() const;
     // What could not be exported, in payload order.
     QList<ExportFailure> failures() const;
+    ExportOutcome outcome() const;
+    // The paths of what this export made or wrote directly in the drop folder, in payload
+    // order: each folder once, each design's file.
+    QStringList topLevelEntries() const;
 
     static int defaultMaxWriters();
 
@@ -58,6 +64,7 @@ private:
 
     void work();
     void emitProgress();
+    QStringList topLevelEntriesOf(const Work &work) const;
 
     const QString designsPath;
     const QString dropFolder;
@@ -66,6 +73,7 @@ private:
     std::atomic<bool> cancelled{false};
     std::unique_ptr<Work> state;
     QList<ExportFailure> failed;
+    QStringList topLevel;
 };
 
 #endif

@@ -94,6 +94,11 @@ const std::vector<ExportPlan::Failure> &ExportPlan::failures() const
     return planFailures;
 }
 
+const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() const
+{
+    return topFolders;
+}
+
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
     if (!folderRun) {
@@ -101,10 +106,16 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
         enclosingFolders.clear();
     }
     enclosingFolders.push_back(currentFolder);
+    const int parent = currentFolder;
+    const QByteArray component = QFile::encodeName(pathComponent(name));
     QString failure;
-    currentFolder = makeFolder(currentFolder, QFile::encodeName(pathComponent(name)), failure);
+    currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
+    else if (parent == DropFolder && !topFolderNames.contains(component)) {
+        topFolderNames.insert(component);
+        topFolders.push_back({component, sequence});
+    }
     folderRun = true;
 }
 

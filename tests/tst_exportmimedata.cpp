@@ -6,6 +6,7 @@
 #include "dirmodel.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "exportjob.h"
 #include "exportmimedata.h"
 #include "storewriter.h"
 
@@ -127,9 +128,11 @@ DirModel &TestExportMimeData::dirModel()
 // A drop of the data on the folder, as the folder tree does, counted.
 ExportMimeData::Exporter TestExportMimeData::dropExporter()
 {
-    return [this](const QMimeData &data, const QString &folder) {
+    return [this](const QByteArray &payload, const QString &folder) {
         ++exports;
-        dirModel().dropMimeData(&data, Qt::CopyAction, -1, -1, dirModel().index(folder));
+        ExportJob job(store.path() + QStringLiteral("/designs.bin"), folder, payload);
+        job.run();
+        return job.topLevelEntries();
     };
 }
 
@@ -195,7 +198,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce_data()
                p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
                p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
            })
-        << QStringList{"Rose bed.mlt", "Rose bed (2).mlt", "Terrace", "Compact_galley.mlt",
+        << QStringList{"Rose bed.mlt", "Terrace", "Compact_galley.mlt", "Rose bed (2).mlt",
                        "Herb bed.mlt"};
 }
 
