@@ -7,6 +7,9 @@
 #include "exportwarning.h"
 #include "velkview.h"
 
+#include <QDir>
+#include <QFileDialog>
+
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     : MainWindow(DesignStore::defaultFolder(), parent, flags)
 {
@@ -17,15 +20,11 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
 {
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("VELK Extractor"));
-    const DesignStore store(storeFolder);
-    ui.dirView->setDesignsPath(store.dataPath());
-    ui.velkView->loadIndex(store.indexPath());
+    openStore(storeFolder);
 
     // Files dragged out to other programs are what a drop of the same items on a folder of
     // the folder tree writes, with the same progress and the same warning.
-    const QString designsPath = store.dataPath();
-    ui.velkView->setDragOutExporter([this, designsPath](const QByteArray &payload,
-                                                        const QString &folder) {
+    ui.velkView->setDragOutExporter([this](const QByteArray &payload, const QString &folder) {
         ExportJob job(designsPath, folder, payload);
         new ExportProgress(&job, this);
         if (!job.run())
@@ -35,3 +34,21 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::openStore(const QString &folder)
+{
+    const DesignStore store(folder);
+    designsPath = store.dataPath();
+    ui.dirView->setDesignsPath(designsPath);
+    ui.velkView->loadIndex(store.indexPath());
+}
+
+void MainWindow::askForStore()
+{
+    auto *dialog = new QFileDialog(this, tr("Open a design store"), QDir::homePath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::openStore);
+    dialog->open();
+}

@@ -4,6 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
+#include <QString>
 
 // The tool's window: the design catalogue beside the folder tree. The window decides where the
 // store is and hands its files to both: the catalogue is loaded from its designs.idx before the
@@ -21,8 +22,15 @@ public:
                         Qt::WindowFlags flags = {});
     ~MainWindow() override;
 
+    // Reads the store in folder: the catalogue from its index, drops from its data file.
+    void openStore(const QString &folder);
+    // Asks for a store folder with a folder dialog that does not block, starting at home, and
+    // opens the store chosen. Cancelling leaves the window as it is.
+    void askForStore();
+
 private:
     Ui_MainWindow ui;
+    QString designsPath;
 };
 
 #endif
