@@ -91,7 +91,7 @@ void VELKView::loadIndex(QString path)
     std::deque<std::string> names;
     auto keep = [&names](std::string_view bytes) {
         if (names.empty() || names.back().capacity() - names.back().size() < bytes.size())
-            names.emplace_back().reserve(std::max<size_t>(bytes.size(), 1 << 20));
+            names.emplace_back().reserve(std::max<size_t>(bytes.size(), 16 * 1024));
         std::string &block = names.back();
         const size_t at = block.size();
         block.append(bytes);
