@@ -7,7 +7,13 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -46,10 +52,14 @@ VELKView::VELKView(QWidget *parent)
 
 VELKView::~VELKView() = default;
 
-// Records of one group, and of one subgroup, usually follow each other: the previous record's
-// group and subgroup are reused without a lookup. Each new group is built whole and shown when
-// the next new group begins, while its items are still in the cache; attaching every item to
-// the visible tree as it was read cost more than twice as much.
+// Two passes. The first reads the records and files them by their bytes in local tables, so
+// that a store whose group changes at every record converts no name to a QString and
+// allocates nothing for it; the previous record's group and subgroup are reused without a
+// lookup. The second builds the items in the catalogue's own order, group after group, as if
+// the store had been written that way: items built in the order of the file ended up spread
+// over the heap and cost more than twice as much in an interleaved store. The catalogue is
+// attached to the view in one piece at the end; attaching items to the shown tree one by one
+// makes the model announce every row.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -62,45 +72,111 @@ void VELKView::loadIndex(QString path)
         return;
     indexStream.resetStatus();
 
+    struct Design
+    {
+        qsizetype nameAt; // in names
+        int nameLength;
+        qint32 recordCount;
+        qint64 offset;
+    };
+    struct Subgroup
+    {
+        QLatin1String name; // in names
+        std::vector<qsizetype> designs;
+    };
+    struct Group
+    {
+        QLatin1String name; // in names
+        std::vector<qsizetype> subgroups;
+    };
+    // names holds the bytes of every name read; it grows in blocks of its own, so that the
+    // keys and names pointing into it never move.
+    std::deque<std::string> names;
+    auto keep = [&names](std::string_view bytes) {
+        if (names.empty() || names.back().capacity() - names.back().size() < bytes.size())
+            names.emplace_back().reserve(std::max<size_t>(bytes.size(), 16 * 1024));
+        std::string &block = names.back();
+        const size_t at = block.size();
+        block.append(bytes);
+        return std::string_view(block.data() + at, bytes.size());
+    };
+    std::vector<Group> groups;
+    std::vector<Subgroup> subgroups;
+    std::unordered_map<std::string_view, qsizetype> groupsByName;
+    std::unordered_map<std::string_view, qsizetype> subgroupsByKey; // group number, then name
+    std::string subgroupKey;
+    std::string designNames;
+    std::vector<Design> designs;
+
     IndexReader records(indexStream);
     IndexRecord record;
-    VELKItem *group = nullptr;
-    VELKItem *subgroup = nullptr;
-    VELKItem *unshownGroup = nullptr;
-    QHash<QString, VELKItem *> *subgroupsOfGroup = nullptr;
-    QString groupName, subgroupName;
+    qsizetype group = -1, subgroup = -1;
     while (records.next(record)) {
-        if (!group || record.groupName != groupName) {
-            groupName = record.groupName;
-            VELKItem *&item = groupItems[groupName];
-            if (!item) {
-                if (unshownGroup)
-                    addTopLevelItem(unshownGroup);
-                item = unshownGroup = new VELKItem;
-                item->setText(0, groupName);
+        const std::string_view groupName(record.groupName.data(), size_t(record.groupName.size()));
+        const std::string_view subgroupName(record.subgroupName.data(),
+                                            size_t(record.subgroupName.size()));
+        if (group < 0 || groupName != std::string_view(groups[group].name.data(),
+                                                       size_t(groups[group].name.size()))) {
+            auto found = groupsByName.find(groupName);
+            if (found == groupsByName.end()) {
+                const std::string_view kept = keep(groupName);
+                groups.push_back({QLatin1String(kept.data(), qsizetype(kept.size())), {}});
+                found = groupsByName.emplace(kept, qsizetype(groups.size() - 1)).first;
             }
-            group = item;
-            subgroupsOfGroup = &subgroupItems[groupName]; // valid until the next new group
-            subgroup = nullptr;
+            group = found->second;
+            subgroup = -1;
         }
-        if (!subgroup || record.subgroupName != subgroupName) {
-            subgroupName = record.subgroupName;
-            VELKItem *&item = (*subgroupsOfGroup)[subgroupName];
-            if (!item) {
-                item = new VELKItem(group);
-                item->setText(0, subgroupName);
+        if (subgroup < 0 || subgroupName != std::string_view(subgroups[subgroup].name.data(),
+                                                             size_t(subgroups[subgroup].name.size()))) {
+            subgroupKey.assign(reinterpret_cast<const char *>(&group), sizeof group);
+            subgroupKey.append(subgroupName);
+            auto found = subgroupsByKey.find(subgroupKey);
+            if (found == subgroupsByKey.end()) {
+                const std::string_view kept = keep(subgroupKey).substr(sizeof group);
+                subgroups.push_back({QLatin1String(kept.data(), qsizetype(kept.size())), {}});
+                groups[group].subgroups.push_back(qsizetype(subgroups.size() - 1));
+                found = subgroupsByKey.emplace(std::string_view(kept.data() - sizeof group,
+                                                                kept.size() + sizeof group),
+                                               qsizetype(subgroups.size() - 1)).first;
             }
-            subgroup = item;
+            subgroup = found->second;
         }
-        auto *design = new VELKItem;
-        design->setText(0, record.designName);
-        design->offset = record.offset;
-        design->recordCount = record.recordCount;
-        subgroup->addChild(design);
+        subgroups[subgroup].designs.push_back(qsizetype(designs.size()));
+        designs.push_back({qsizetype(designNames.size()), int(record.designName.size()),
+                           record.recordCount, record.offset});
+        designNames.append(record.designName.data(), size_t(record.designName.size()));
     }
-    if (unshownGroup)
-        addTopLevelItem(unshownGroup);
     indexFile.close();
+
+    QList<QTreeWidgetItem *> groupList;
+    groupList.reserve(qsizetype(groups.size()));
+    groupItems.reserve(qsizetype(groups.size()));
+    subgroupItems.reserve(qsizetype(groups.size()));
+    for (const Group &groupRead : groups) {
+        auto *groupItem = new VELKItem;
+        const QString groupName = groupRead.name;
+        groupItem->setText(0, groupName);
+        groupItems.insert(groupName, groupItem);
+        QHash<QString, VELKItem *> &subgroupsOfGroup = subgroupItems[groupName];
+        for (qsizetype s : groupRead.subgroups) {
+            auto *subgroupItem = new VELKItem;
+            const QString subgroupName = subgroups[s].name;
+            subgroupItem->setText(0, subgroupName);
+            subgroupsOfGroup.insert(subgroupName, subgroupItem);
+            for (qsizetype d : subgroups[s].designs) {
+                const Design &designRead = designs[d];
+                auto *design = new VELKItem;
+                design->setText(0, QLatin1String(designNames.data() + designRead.nameAt,
+                                                 designRead.nameLength));
+                design->offset = designRead.offset;
+                design->recordCount = designRead.recordCount;
+                subgroupItem->addChild(design);
+            }
+            groupItem->addChild(subgroupItem);
+        }
+        groupList.append(groupItem);
+    }
+    addTopLevelItems(groupList);
 }
 
 // Each dragged design becomes a design entry. A dragged group or subgroup becomes a folder

@@ -5,7 +5,9 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "foldertree.h"
 #include "mainwindow.h"
+#include "mltreference.h"
 #include "pointerscript.h"
 #include "storewriter.h"
 #include "velkview.h"
@@ -64,33 +66,6 @@ QList<ComponentRecord> fixtureRecords(int seed, int distinct)
     }
     records.append(records.first());
     return records;
-}
-
-QByteArray mltOf(const QList<ComponentRecord> &records)
-{
-    QByteArray data;
-    for (const ComponentRecord &record : records)
-        data += StoreWriter::recordBytes(record);
-    QDataStream in(data);
-    in.setByteOrder(QDataStream::LittleEndian);
-    return DirModel::convertDesign(in, qint32(records.size()));
-}
-
-// Every folder (with a trailing "/") and file under root, relative to it, sorted.
-QStringList treeUnder(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QString entry = QDir(root).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            entry += QLatin1Char('/');
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
 }
 
 // Records the drag events the folder tree's viewport receives, before the view handles them.
@@ -180,7 +155,7 @@ void TestDragAndDrop::initTestCase()
     for (const FixtureDesign &design : fixtureDesigns) {
         const QList<ComponentRecord> records = fixtureRecords(design.seed, design.distinct);
         store.addDesign(design.group, design.subgroup, design.name, records);
-        expectedMlt.insert(QString::fromLatin1(design.name), mltOf(records));
+        expectedMlt.insert(QString::fromLatin1(design.name), MltReference::mltOf(records));
     }
     storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
     QDir(storeFolder).removeRecursively();
@@ -307,7 +282,8 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     }
     expectedTree.removeDuplicates();
     expectedTree.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(treeUnder(dropArea->path()), expectedTree, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly), expectedTree, 5000);
     for (const QString &file : std::as_const(files)) {
         QFile mlt(target + QLatin1Char('/') + file);
         QVERIFY(mlt.open(QIODevice::ReadOnly));
@@ -349,7 +325,8 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(treeUnder(dropArea->path()), (QStringList{"first/", "second/", "third/"}));
+    QCOMPARE(FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly),
+             (QStringList{"first/", "second/", "third/"}));
     QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                     | QDir::System),
              rootBefore);
