@@ -17,18 +17,6 @@
 
 namespace {
 
-// An item is exported as a design when it points at records: a real offset (only -1 on all
-// 64 bits means none) and at least one record.
-bool isDesign(const VELKItem *item)
-{
-    return item->getOffset() != -1 && item->getRecordCount() >= 1;
-}
-
-void writeDesign(DragPayload &payload, const VELKItem *item)
-{
-    payload.writeDesign(item->text(0), item->getRecordCount(), item->getOffset());
-}
-
 // The trace line for each subgroup of a dragged group, on standard output.
 void traceSubgroup(const QString &name)
 {
@@ -179,39 +167,13 @@ void VELKView::loadIndex(QString path)
     addTopLevelItems(groupList);
 }
 
-// Each dragged design becomes a design entry. A dragged group or subgroup becomes a folder
-// entry followed by its contents and closed by an end-of-folder entry; the walk looks at most
-// two levels below a dragged item. A subgroup's designs are written whenever they have an
-// offset; a group's designs only when they pass the design test.
+// The dragged items in the order Qt hands them over, each as DragPayload::writeItem writes it,
+// with a trace line for each subgroup of a dragged group.
 QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
     DragPayload payload;
-    for (const QTreeWidgetItem *treeItem : items) {
-        const auto *item = static_cast<const VELKItem *>(treeItem);
-        if (isDesign(item)) {
-            writeDesign(payload, item);
-            continue;
-        }
-        if (item->childCount() == 0)
-            continue;
-        payload.writeFolder(item->text(0));
-        for (int i = 0; i < item->childCount(); ++i) {
-            const auto *child = static_cast<const VELKItem *>(item->child(i));
-            if (child->childCount() > 0) {
-                payload.writeFolder(child->text(0));
-                traceSubgroup(child->text(0));
-                for (int j = 0; j < child->childCount(); ++j) {
-                    const auto *grandchild = static_cast<const VELKItem *>(child->child(j));
-                    if (isDesign(grandchild))
-                        writeDesign(payload, grandchild);
-                }
-                payload.writeEndOfFolder();
-            } else if (child->getOffset() != -1) {
-                writeDesign(payload, child);
-            }
-        }
-        payload.writeEndOfFolder();
-    }
+    for (const QTreeWidgetItem *item : items)
+        payload.writeItem(static_cast<const VELKItem *>(item), traceSubgroup);
     QMimeData *data = payload.toMimeData();
     if (!dragOutExporter || !data->hasFormat(DragPayload::mimeType))
         return data;
