@@ -2,6 +2,8 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "exportjob.h"
+#include "foldertree.h"
 #include "mltreference.h"
 #include "report.h"
 #include "velkview.h"
@@ -178,7 +180,58 @@ bool holdsExport(const QString &dropFolder, const ExportFixture &fixture)
     return fileCount == fixture.files.size();
 }
 
-Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs)
+namespace {
+
+// A new empty folder under workFolder, with the disk's earlier writes settled.
+QString emptyFolderIn(const QString &workFolder)
+{
+    static int number = 0;
+    const QString folder = workFolder + QStringLiteral("/run-%1").arg(++number);
+    if (!QDir().mkpath(folder))
+        fail(QStringLiteral("could not create %1").arg(folder));
+    QCoreApplication::processEvents();
+    ::sync();
+    return folder;
+}
+
+void runProcess(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        fail(QStringLiteral("%1 %2 failed: %3")
+                 .arg(program, arguments.join(QLatin1Char(' ')),
+                      QString::fromLocal8Bit(process.readAllStandardError())));
+    }
+}
+
+// Times tar -xf of archive into new empty folders; each run's tree is checked by check.
+template<typename Check>
+double timeTarExtract(const QString &archive, const QString &workFolder, bool checking, Check check)
+{
+    const QString folder = emptyFolderIn(workFolder);
+    const double time = seconds([&] {
+        runProcess(QStringLiteral("tar"), {QStringLiteral("-xf"), archive, QStringLiteral("-C"), folder});
+    });
+    if (checking)
+        check(folder);
+    QDir(folder).removeRecursively();
+    return time;
+}
+
+// A tar of the tree in folder, in workFolder.
+QString tarOf(const QString &folder, const QString &workFolder)
+{
+    const QString archive = workFolder + QStringLiteral("/tree.tar");
+    runProcess(QStringLiteral("tar"), {QStringLiteral("-cf"), archive, QStringLiteral("-C"), folder,
+                                       QStringLiteral(".")});
+    return archive;
+}
+
+} // namespace
+
+Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs, int writers)
 {
     DirModel model(fixture.designsPath);
     int dropNumber = 0;
@@ -202,8 +255,15 @@ Medians measureExport(const ExportFixture &fixture, const QString &workFolder, i
         if (!dropIndex.isValid())
             fail(QStringLiteral("the folder model has no index for %1").arg(folder));
         bool exported = false;
+        const QByteArray payload = fixture.payload->data(DragPayload::mimeType);
         const double time = seconds([&] {
-            exported = model.dropMimeData(fixture.payload.get(), Qt::CopyAction, -1, -1, dropIndex);
+            if (writers == 0) {
+                exported = model.dropMimeData(fixture.payload.get(), Qt::CopyAction, -1, -1, dropIndex);
+            } else {
+                ExportJob job(fixture.designsPath, folder, payload);
+                job.setMaxWriters(writers);
+                exported = job.run();
+            }
         });
         if (!exported)
             fail(QStringLiteral("the drop failed: %1").arg(model.lastDropFailures().join(", ")));
@@ -228,3 +288,102 @@ Medians measureExport(const ExportFixture &fixture, const QString &workFolder, i
     return alternate(runs, ours, floor);
 }
 
+
+double measureTarExtract(const ExportFixture &fixture, const QString &workFolder, int runs)
+{
+    const QString dropped = emptyFolderIn(workFolder);
+    ExportJob job(fixture.designsPath, dropped, fixture.payload->data(DragPayload::mimeType));
+    if (!job.run())
+        fail(QStringLiteral("the export for the tar failed"));
+    const QString archive = tarOf(dropped, workFolder);
+    QDir(dropped).removeRecursively();
+    const auto check = [&](const QString &folder) {
+        if (!holdsExport(folder, fixture))
+            fail(QStringLiteral("tar -xf into %1 differs from the expected files").arg(folder));
+    };
+    timeTarExtract(archive, workFolder, true, check);
+    QList<double> times;
+    for (int run = 0; run < runs; ++run)
+        times.append(timeTarExtract(archive, workFolder, false, check));
+    QFile::remove(archive);
+    return median(times);
+}
+
+Medians measureCommandLineExport(const QString &storeFolder, const QString &workFolder, int runs)
+{
+    const QString reference = emptyFolderIn(workFolder);
+    runProcess(QStringLiteral(VELK_EXPORT), {QStringLiteral("--store"), storeFolder,
+                                             QStringLiteral("export"), QStringLiteral("--to"),
+                                             reference, QStringLiteral("--all")});
+    const QString archive = tarOf(reference, workFolder);
+    const QStringList expected = FolderTree::linesOf(reference);
+    QDir(reference).removeRecursively();
+    const auto check = [&](const QString &folder) {
+        if (FolderTree::linesOf(folder) != expected)
+            fail(QStringLiteral("%1 differs from velk-export's first tree").arg(folder));
+    };
+    auto ours = [&](bool checking) {
+        const QString folder = emptyFolderIn(workFolder);
+        const double time = seconds([&] {
+            runProcess(QStringLiteral(VELK_EXPORT),
+                       {QStringLiteral("--store"), storeFolder, QStringLiteral("export"),
+                        QStringLiteral("--to"), folder, QStringLiteral("--all")});
+        });
+        if (checking)
+            check(folder);
+        QDir(folder).removeRecursively();
+        return time;
+    };
+    auto floor = [&](bool checking) { return timeTarExtract(archive, workFolder, checking, check); };
+    const Medians times = alternate(runs, ours, floor);
+    QFile::remove(archive);
+    return times;
+}
+
+Medians measureOneDesign(const QString &workFolder, int runs)
+{
+    std::mt19937 random(7);
+    const QList<ComponentRecord> records = designRecords(random);
+    StoreWriter store;
+    store.addDesign("G", "S", "Design", records);
+    const QString storeFolder = workFolder + QStringLiteral("/one-design-store");
+    if (!store.writeTo(storeFolder))
+        fail(QStringLiteral("could not write the store into %1").arg(storeFolder));
+    const QByteArray expected = MltReference::mltOf(records);
+    DragPayload payload;
+    payload.writeDesign(QStringLiteral("Design"), qint32(records.size()), 0);
+    const std::unique_ptr<QMimeData> data(payload.toMimeData());
+    DirModel model(storeFolder + QStringLiteral("/designs.bin"));
+
+    const auto check = [&](const QString &folder) {
+        QFile file(folder + QStringLiteral("/Design.mlt"));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != expected)
+            fail(QStringLiteral("the one design's file in %1 is not as expected").arg(folder));
+    };
+    auto ours = [&](bool checking) {
+        const QString folder = emptyFolderIn(workFolder);
+        const QModelIndex index = model.index(folder);
+        const double time = seconds([&] {
+            if (!model.dropMimeData(data.get(), Qt::CopyAction, -1, -1, index))
+                fail(QStringLiteral("the drop of one design failed"));
+        });
+        if (checking)
+            check(folder);
+        QDir(folder).removeRecursively();
+        return time;
+    };
+    auto floor = [&](bool checking) {
+        const QString folder = emptyFolderIn(workFolder);
+        const double time = seconds([&] {
+            QFile file(folder + QStringLiteral("/Design.mlt"));
+            file.open(QIODevice::WriteOnly);
+            file.write(expected);
+            file.close();
+        });
+        if (checking)
+            check(folder);
+        QDir(folder).removeRecursively();
+        return time;
+    };
+    return alternate(runs, ours, floor);
+}

@@ -36,6 +36,16 @@ struct ExportFixture
 };
 
 ExportFixture makeExport(int designCount, const QString &storeFolder);
-Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs);
+// Each run onto a new empty folder. Ours is the drop (writers 0), or its export job with at most
+// that many writers; the floor writes the same files with QFile on one thread.
+Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs,
+                      int writers = 0);
+// What a user would otherwise run: tar -xf of a tar of the drop's tree, into a new empty
+// folder; the median of runs, in seconds.
+double measureTarExtract(const ExportFixture &fixture, const QString &workFolder, int runs);
+// velk-export --all of the store in storeFolder (ours) against tar -xf of the same tree (floor).
+Medians measureCommandLineExport(const QString &storeFolder, const QString &workFolder, int runs);
+// A drop of one design of 20 records (ours) against writing its file with QFile (floor).
+Medians measureOneDesign(const QString &workFolder, int runs);
 
 #endif

@@ -28,6 +28,7 @@
 #include "stores.h"
 #include "timing.h"
 
+#include "exportjob.h"
 #include "mltreference.h"
 
 #include <QApplication>
@@ -214,16 +215,50 @@ int runBenchmarks(const Options &options)
     }
 
     if (options.wants("export")) {
-        for (qint64 designs : options.sizes({1000, 10000, 100000}, {1000, 10000})) {
+        const QString one = work + QStringLiteral("/one-design");
+        const Medians oneDesign = measureOneDesign(one, std::max(options.runs, 1) * 30);
+        addRow(QStringLiteral("3 Export, one design"), QStringLiteral("1 design"),
+               duration(oneDesign.ours), duration(oneDesign.floor),
+               oneDesign.ours / oneDesign.floor, 1.5);
+        QDir(one).removeRecursively();
+
+        const int cores = QThread::idealThreadCount();
+        const QList<qint64> exportSizes = options.sizes({1000, 10000, 100000}, {1000, 10000});
+        for (qint64 designs : exportSizes) {
             checkSize(designs, 100, "export");
             const QString folder = work + QStringLiteral("/export-%1").arg(designs);
-            const ExportFixture fixture = makeExport(int(designs), folder + QStringLiteral("/store"));
+            const QString storeFolder = folder + QStringLiteral("/store");
+            const ExportFixture fixture = makeExport(int(designs), storeFolder);
+            const QString size = number(designs) + QStringLiteral(" designs");
             const Medians times = measureExport(fixture, folder, options.runs);
-            addRow(QStringLiteral("3 Export"), number(designs) + QStringLiteral(" designs"),
-                   duration(times.ours), duration(times.floor), times.ours / times.floor, 1.5);
+            addRow(QStringLiteral("3 Export"), size, duration(times.ours), duration(times.floor),
+                   times.ours / times.floor, designs >= 10000 ? 0.6 : 1.5);
             growth.append({QStringLiteral("3 Export"), designs, times});
+            const double tar = measureTarExtract(fixture, folder, options.runs);
+            addRow(QStringLiteral("3 Export against tar -xf"), size, duration(times.ours),
+                   duration(tar), times.ours / tar, 0.7);
+            QStringList curve;
+            for (int writers : {1, 2, 4, 8}) {
+                const Medians point = measureExport(fixture, folder, options.runs, writers);
+                curve.append(QStringLiteral("%1: %2 (%3)")
+                                 .arg(writers)
+                                 .arg(duration(point.ours))
+                                 .arg(point.ours / point.floor, 0, 'f', 2));
+            }
+            notes.append(QStringLiteral("3 Export, %1, by the number of writers (time, ratio to "
+                                        "the floor): %2.")
+                             .arg(size, curve.join(QStringLiteral(", "))));
+            if (designs == exportSizes.constLast()) {
+                const Medians command = measureCommandLineExport(storeFolder, folder, options.runs);
+                addRow(QStringLiteral("3 velk-export --all against tar -xf"), size,
+                       duration(command.ours), duration(command.floor),
+                       command.ours / command.floor, 0.7);
+            }
             QDir(folder).removeRecursively();
         }
+        notes.append(QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
+                         .arg(ExportJob::defaultMaxWriters())
+                         .arg(cores));
     }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "
