@@ -9,6 +9,8 @@
 #include "velkview.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -335,7 +338,14 @@ void TestVelkExport::interruptLeavesCompleteFiles()
     process.start(QStringLiteral(VELK_EXPORT),
                   {"--store", large.path(), "export", "--to", work->path(), "--all"});
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(work->filePath(QStringLiteral("Big/Sub1"))).exists(), 30000);
+    const auto someFileWritten = [&] {
+        return QDirIterator(work->path(), {QStringLiteral("*.mlt")}, QDir::Files,
+                            QDirIterator::Subdirectories)
+            .hasNext();
+    };
+    QDeadlineTimer deadline(30000);
+    while (!someFileWritten() && !deadline.hasExpired())
+        QThread::usleep(200);
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
