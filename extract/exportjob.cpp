@@ -152,22 +152,22 @@ QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt
     if (file.recordCount > 0) {
         if (dataFile < 0)
             return tr("the store's data file cannot be read");
-        const QString changed = tr("the design store changed during the export");
+        const auto changed = [] { return tr("the design store changed during the export"); };
         if (dataChanged.load(std::memory_order_relaxed))
-            return changed;
+            return changed();
         const MltConversion::Result read = file.offset < 0
             ? MltConversion::Result::CutShort
             : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+        // Read after the store's application began to rewrite the file in place, the records
+        // may be another design's, or cut short by the rewrite: checked after the read, so that
+        // a read that saw new bytes also sees the new modification time.
+        if (!dataUnchanged())
+            return changed();
         // A design that cannot be read whole gets no file: an earlier file of its name stays.
         if (read == MltConversion::Result::CutShort)
             return tr("the design's records are cut short in designs.bin");
         if (read == MltConversion::Result::ReadError)
             return tr("the store's data file cannot be read");
-        // Read after the store's application began to rewrite the file in place, the records
-        // may be another design's: checked after the read, so that a read that saw new bytes
-        // also sees the new modification time.
-        if (!dataUnchanged())
-            return changed;
     } else {
         mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
     }
