@@ -250,6 +250,8 @@ void VELKView::loadStore(const DesignStore &store)
 // The state is kept by names: the items are all new after the load.
 void VELKView::reloadStore()
 {
+    if (snapshot.isNull())
+        return;
     QSet<QStringList> expanded;
     for (int g = 0; g < topLevelItemCount(); ++g) {
         const QTreeWidgetItem *group = topLevelItem(g);

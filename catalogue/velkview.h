@@ -42,7 +42,7 @@ public:
     void loadStore(const DesignStore &store);
     // Loads the store of the last loadStore again, keeping the expanded groups and subgroups,
     // the selection and the current item where the same names are still there, and the
-    // scroll position.
+    // scroll position. Does nothing before the first loadStore.
     void reloadStore();
     // The snapshot of the store the catalogue shows; null before the first loadStore.
     StoreSnapshot loadedStore() const;

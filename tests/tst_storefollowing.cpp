@@ -209,6 +209,7 @@ private slots:
     void dropChecksTheStore();
     void storeRewrittenDuringExport();
     void windowReloadsAfterDropOnChangedStore();
+    void dragOutAfterStoreChanged();
 };
 
 void TestStoreFollowing::catalogueFollowsSaves_data()
@@ -487,6 +488,28 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
     QCOMPARE(FolderTree::linesOf(b),
              QStringList{FolderTree::fileLine("Door.mlt", MltReference::mltOf(recordsOf(1)))});
     QVERIFY(window->findChildren<QMessageBox *>().isEmpty());
+}
+
+// A drag into another program checks the store as a drop on the folder tree does: no files,
+// the one warning, and the catalogue loaded again once the target has its answer.
+void TestStoreFollowing::dragOutAfterStoreChanged()
+{
+    QTemporaryDir folder;
+    const QString storeFolder = folder.filePath(QStringLiteral("store"));
+    QVERIFY(saveStore(storeFolder, first, Save::InPlace));
+    const std::unique_ptr<MainWindow> window(newWindow(storeFolder));
+    QVERIFY(window);
+    auto *view = window->findChild<VELKView *>(QStringLiteral("velkView"));
+    const std::unique_ptr<QMimeData> data(view->mimeData({itemAt(view, "Kitchens/Galley/Door")}));
+    QVERIFY(saveStore(storeFolder, moved, Save::Renamed));
+
+    QCOMPARE(data->urls(), QList<QUrl>());
+    const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings[0]->text().startsWith(
+        QStringLiteral("The design store changed since it was read;")));
+    QTRY_COMPARE(static_cast<VELKItem *>(itemAt(view, "Kitchens/Galley/Door"))->getOffset(),
+                 offsetIn(moved, "Door"));
 }
 
 QTEST_MAIN(TestStoreFollowing)
