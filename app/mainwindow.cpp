@@ -5,6 +5,7 @@
 #include "exportjob.h"
 #include "exportprogress.h"
 #include "exportwarning.h"
+#include "storewatcher.h"
 #include "velkview.h"
 
 #include <QDir>
@@ -17,18 +18,30 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 
 MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
+    , storeWatcher(new StoreWatcher(this))
 {
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("VELK Extractor"));
+    connect(ui.velkView, &VELKView::catalogueLoaded, this,
+            [this] { ui.dirView->setExpectedStore(ui.velkView->loadedStore()); });
+    connect(storeWatcher, &StoreWatcher::changed, this, &MainWindow::followStore);
+    connect(ui.dirView, &DirView::storeChanged, ui.velkView, &VELKView::reloadStore);
     openStore(storeFolder);
 
     // Files dragged out to other programs are what a drop of the same items on a folder of
     // the folder tree writes, with the same progress and the same warning.
     ui.velkView->setDragOutExporter([this](const QByteArray &payload, const QString &folder) {
         ExportJob job(designsPath, folder, payload);
+        job.setExpectedStore(ui.velkView->loadedStore());
         new ExportProgress(&job, this);
-        if (!job.run())
+        if (!job.run()) {
+            // Asked for by the target of a drag out of the catalogue, which waits for the
+            // answer: the catalogue is loaded again after it.
+            if (job.outcome().storeChanged)
+                QMetaObject::invokeMethod(ui.velkView, &VELKView::reloadStore,
+                                          Qt::QueuedConnection);
             ExportWarning::show(this, job.outcome());
+        }
         return job.topLevelEntries();
     });
 }
@@ -40,7 +53,16 @@ void MainWindow::openStore(const QString &folder)
     const DesignStore store(folder);
     designsPath = store.dataPath();
     ui.dirView->setDesignsPath(designsPath);
-    ui.velkView->loadIndex(store.indexPath());
+    // Watched from before the read, so that a save during it is not missed.
+    storeWatcher->watch(store);
+    ui.velkView->loadStore(store);
+}
+
+void MainWindow::followStore()
+{
+    const StoreSnapshot shown = ui.velkView->loadedStore();
+    if (shown.now() != shown)
+        ui.velkView->reloadStore();
 }
 
 void MainWindow::askForStore()

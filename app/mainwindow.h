@@ -6,10 +6,17 @@
 #include <QMainWindow>
 #include <QString>
 
+class StoreWatcher;
+
 // The tool's window: the design catalogue beside the folder tree. The window decides where the
 // store is and hands its files to both: the catalogue is loaded from its designs.idx before the
 // window is first shown, and drops read its designs.bin. Designs dragged out of the catalogue
 // into other programs are exported as a drop on the folder tree exports them.
+//
+// The store's own application may save while the window is open: the catalogue follows the
+// store (StoreWatcher), keeping what was expanded and selected, and every export checks that
+// the store is still the one the catalogue shows; one that finds it changed writes nothing,
+// the catalogue is loaded again and one warning says so.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -29,8 +36,12 @@ public:
     void askForStore();
 
 private:
+    // Loads the catalogue again unless it shows the store as it is now.
+    void followStore();
+
     Ui_MainWindow ui;
     QString designsPath;
+    StoreWatcher *storeWatcher;
 };
 
 #endif

@@ -6,23 +6,81 @@
 #include "velkitem.h"
 
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 namespace {
 
-// The trace line for each subgroup of a dragged group, on standard output.
+// The trace line for each subgroup of a dragged group, on standard output. Other programs may
+// read it, but it must never stop the drag: standard output may be a pipe whose reader has
+// gone or one that nobody reads. So the line is written in one attempt that does not wait
+// (standard output is made non-blocking for that write only) and is dropped, or cut where the
+// pipe is full, when it cannot be written; and a closed pipe gives EPIPE, not the SIGPIPE
+// that would end the tool: the signal is blocked on this thread for the write, and one that
+// the write raised is taken back before it is unblocked. The line is written to the file
+// descriptor itself, past stdio's buffer, which would only hold it for a later write that
+// blocks.
 void traceSubgroup(const QString &name)
 {
     const QByteArray line = QByteArrayLiteral("non child ") + name.toLatin1() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t oldMask;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pipeSignalWasPending = sigismember(&pending, SIGPIPE);
+
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    const bool madeNonBlocking = flags >= 0 && !(flags & O_NONBLOCK)
+        && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    bool brokenPipe = false;
+    for (qsizetype written = 0; flags >= 0 && written < line.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, line.constData() + written,
+                                  size_t(line.size() - written));
+        if (n > 0) {
+            written += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            brokenPipe = n < 0 && errno == EPIPE;
+            break;
+        }
+    }
+    if (madeNonBlocking)
+        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+
+    if (brokenPipe && !pipeSignalWasPending) {
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+}
+
+// An item's names from its group down.
+QStringList pathOf(const QTreeWidgetItem *item)
+{
+    QStringList path;
+    for (; item; item = item->parent())
+        path.prepend(item->text(0));
+    return path;
 }
 
 } // namespace
@@ -165,6 +223,73 @@ void VELKView::loadIndex(QString path)
         groupList.append(groupItem);
     }
     addTopLevelItems(groupList);
+}
+
+void VELKView::loadStore(const DesignStore &store)
+{
+    // Taken before the read: should the store change while it is read, the snapshot is older
+    // than the files and no export trusts it.
+    snapshot = StoreSnapshot::of(store);
+    storeFolder = store.folder();
+    loadIndex(store.indexPath());
+    emit catalogueLoaded();
+}
+
+// The state is kept by names: the items are all new after the load.
+void VELKView::reloadStore()
+{
+    if (snapshot.isNull())
+        return;
+    QSet<QStringList> expanded;
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *group = topLevelItem(g);
+        if (group->isExpanded())
+            expanded.insert(pathOf(group));
+        for (int s = 0; s < group->childCount(); ++s) {
+            if (group->child(s)->isExpanded())
+                expanded.insert(pathOf(group->child(s)));
+        }
+    }
+    QSet<QStringList> selected;
+    for (const QTreeWidgetItem *item : selectedItems())
+        selected.insert(pathOf(item));
+    const QStringList current = pathOf(currentItem());
+    const int scrolledTo = verticalScrollBar()->value();
+
+    loadStore(DesignStore(storeFolder));
+
+    auto find = [this](const QStringList &path) -> QList<QTreeWidgetItem *> {
+        if (path.isEmpty())
+            return {};
+        VELKItem *group = groupItems.value(path[0]);
+        if (!group || path.size() == 1)
+            return group ? QList<QTreeWidgetItem *>{group} : QList<QTreeWidgetItem *>{};
+        VELKItem *subgroup = subgroupItems.value(path[0]).value(path[1]);
+        if (!subgroup || path.size() == 2)
+            return subgroup ? QList<QTreeWidgetItem *>{subgroup} : QList<QTreeWidgetItem *>{};
+        QList<QTreeWidgetItem *> designs; // names may repeat in a subgroup
+        for (int d = 0; d < subgroup->childCount(); ++d) {
+            if (subgroup->child(d)->text(0) == path[2])
+                designs.append(subgroup->child(d));
+        }
+        return designs;
+    };
+    for (const QStringList &path : std::as_const(expanded)) {
+        for (QTreeWidgetItem *item : find(path))
+            item->setExpanded(true);
+    }
+    if (const QList<QTreeWidgetItem *> found = find(current); !found.isEmpty())
+        setCurrentItem(found.first(), 0, QItemSelectionModel::NoUpdate);
+    for (const QStringList &path : std::as_const(selected)) {
+        for (QTreeWidgetItem *item : find(path))
+            item->setSelected(true);
+    }
+    verticalScrollBar()->setValue(scrolledTo);
+}
+
+StoreSnapshot VELKView::loadedStore() const
+{
+    return snapshot;
 }
 
 // The dragged items in the order Qt hands them over, each as DragPayload::writeItem writes it,

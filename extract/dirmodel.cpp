@@ -36,6 +36,7 @@ bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
         return false;
     }
     ExportJob job(designsPath, folder, data ? data->data(DragPayload::mimeType) : QByteArray());
+    job.setExpectedStore(expectedStore);
     emit exportStarted(&job);
     const bool exported = job.run();
     dropOutcome = job.outcome();
@@ -59,6 +60,11 @@ ExportOutcome DirModel::lastDropOutcome() const
 void DirModel::setDesignsPath(const QString &path)
 {
     designsPath = path;
+}
+
+void DirModel::setExpectedStore(const StoreSnapshot &store)
+{
+    expectedStore = store;
 }
 
 QByteArray DirModel::convertDesign(QDataStream &designData, qint32 recordCount)

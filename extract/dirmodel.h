@@ -3,6 +3,7 @@
 
 #include "exportjob.h"
 #include "exportoutcome.h"
+#include "storesnapshot.h"
 
 #include <QByteArray>
 #include <QFileSystemModel>
@@ -31,7 +32,8 @@ public:
 
     // Exports the payload of data into the folder at parent, and returns once every file is
     // written or has failed. Returns false when anything of it could not be exported or the
-    // export was cancelled; lastDropFailures() then names what.
+    // export was cancelled; lastDropFailures() then names what. A store that is no longer the
+    // expected one gets nothing written; the outcome says storeChanged.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
@@ -41,6 +43,9 @@ public:
 
     // The design data file that drops read: the store's, as the window decides it.
     void setDesignsPath(const QString &path);
+    // The store that drops must find unchanged, as the catalogue read it (ExportJob's check);
+    // a null snapshot, the default, is not checked.
+    void setExpectedStore(const StoreSnapshot &store);
 
     // Turns recordCount component records, read from designData at its position, into the
     // complete bytes of a .mlt file: a 4-byte zero header, then one 12-byte entry per distinct
@@ -55,6 +60,7 @@ signals:
 
 private:
     QString designsPath;
+    StoreSnapshot expectedStore;
     ExportOutcome dropOutcome;
 };
 

@@ -48,6 +48,11 @@ void DirView::setDesignsPath(const QString &path)
     model->setDesignsPath(path);
 }
 
+void DirView::setExpectedStore(const StoreSnapshot &store)
+{
+    model->setExpectedStore(store);
+}
+
 void DirView::dragEnterEvent(QDragEnterEvent *event)
 {
     event->setAccepted(event->mimeData()->formats().contains(DragPayload::mimeType));
@@ -68,8 +73,13 @@ void DirView::dropEvent(QDropEvent *event)
     // Always a copy: a move would let the catalogue remove the items that were dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (!model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
-        ExportWarning::show(window(), model->lastDropOutcome());
+    if (model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
+        return;
+    const ExportOutcome outcome = model->lastDropOutcome();
+    // The warning says the catalogue has been reloaded: it is, by the time the box shows.
+    if (outcome.storeChanged)
+        emit storeChanged();
+    ExportWarning::show(window(), outcome);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model

@@ -89,6 +89,8 @@ struct ExportJob::Work
 
     int dropFolder = -1;
     int dataFile = -1;
+    StoreSnapshot::File dataAtOpen; // the data file as the export opened it
+    std::atomic<bool> dataChanged{false};
     std::unique_ptr<ExportPlan> plan;
     std::atomic<int> planned{0};
     std::atomic<int> done{0};
@@ -103,7 +105,9 @@ struct ExportJob::Work
     // Writes batch after batch of planned files until none is left or the job is cancelled.
     void writeFiles(const std::atomic<bool> &cancelled);
     // Returns why the file could not be written, or nothing.
-    QString writeFile(const ExportPlan::File &file, QByteArray &mlt) const;
+    QString writeFile(const ExportPlan::File &file, QByteArray &mlt);
+    // Whether the data file still has the size and modification time it was opened with.
+    bool dataUnchanged();
 };
 
 void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
@@ -143,14 +147,22 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
 
-QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt) const
+QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt)
 {
     if (file.recordCount > 0) {
         if (dataFile < 0)
             return tr("the store's data file cannot be read");
+        const auto changed = [] { return tr("the design store changed during the export"); };
+        if (dataChanged.load(std::memory_order_relaxed))
+            return changed();
         const MltConversion::Result read = file.offset < 0
             ? MltConversion::Result::CutShort
             : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+        // Read after the store's application began to rewrite the file in place, the records
+        // may be another design's, or cut short by the rewrite: checked after the read, so that
+        // a read that saw new bytes also sees the new modification time.
+        if (!dataUnchanged())
+            return changed();
         // A design that cannot be read whole gets no file: an earlier file of its name stays.
         if (read == MltConversion::Result::CutShort)
             return tr("the design's records are cut short in designs.bin");
@@ -162,6 +174,15 @@ QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt
     const int error = FileReplacer::replace(plan->folders()[size_t(file.folder)].handle,
                                             file.name, mlt);
     return error == 0 ? QString() : qt_error_string(error);
+}
+
+bool ExportJob::Work::dataUnchanged()
+{
+    const StoreSnapshot::File now = StoreSnapshot::File::ofDescriptor(dataFile);
+    if (now.size == dataAtOpen.size && now.modifiedNs == dataAtOpen.modifiedNs)
+        return true;
+    dataChanged = true;
+    return false;
 }
 
 ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
@@ -176,6 +197,11 @@ ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
 
 ExportJob::~ExportJob() = default;
 
+void ExportJob::setExpectedStore(const StoreSnapshot &store)
+{
+    expectedStore = store;
+}
+
 void ExportJob::setMaxWriters(int writers)
 {
     maxWriters = std::max(writers, 1);
@@ -189,6 +215,8 @@ int ExportJob::defaultMaxWriters()
 bool ExportJob::run()
 {
     failed.clear();
+    topLevel.clear();
+    storeChanged = false;
     state = std::make_unique<Work>();
     state->dropFolder = ::open(QFile::encodeName(dropFolder).constData(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -198,6 +226,13 @@ bool ExportJob::run()
     }
     // A design that needs data that cannot be read fails alone.
     state->dataFile = ::open(QFile::encodeName(designsPath).constData(), O_RDONLY | O_CLOEXEC);
+    state->dataAtOpen = StoreSnapshot::File::ofDescriptor(state->dataFile);
+    if (!expectedStore.isNull()
+        && (state->dataAtOpen != expectedStore.data()
+            || StoreSnapshot::File::at(expectedStore.indexPath()) != expectedStore.index())) {
+        storeChanged = true;
+        return false;
+    }
 
     if (payload.size() <= InlinePayloadBytes) {
         work();
@@ -227,6 +262,7 @@ bool ExportJob::run()
     for (const ExportPlan::Failure &failure : all)
         failed.append({failure.name, failure.reason});
     topLevel = topLevelEntriesOf(*state);
+    storeChanged = state->dataChanged;
     emitProgress();
     const bool complete = failed.isEmpty() && !wasCancelled();
     state->plan.reset();
@@ -260,7 +296,7 @@ QList<ExportFailure> ExportJob::failures() const
 
 ExportOutcome ExportJob::outcome() const
 {
-    return {failed, designsPlanned(), designsExported(), wasCancelled()};
+    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
 }
 
 QStringList ExportJob::topLevelEntries() const

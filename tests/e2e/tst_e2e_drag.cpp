@@ -20,6 +20,7 @@
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +141,13 @@ private:
     QSet<QString> listedFolders; // folders the model has finished reading
     QStringList catalogueAtStart;
     std::unique_ptr<QTemporaryDir> dropArea;
+
+    // The store saved by its own application while the window is open.
+private slots:
+    void catalogueFollowsStoreSavedMeanwhile();
+
+private:
+    void restoreFixtureStore();
 };
 
 void TestDragAndDrop::initTestCase()
@@ -496,6 +504,62 @@ void TestDragAndDrop::play(PointerScript &script)
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+}
+
+// The store's application saves while the window is open, every design's records moved and
+// every design renamed (velk-e2e-move-designs, a process of its own): the catalogue shows the
+// new names without a restart, with its groups and subgroups still unfolded, and a drag of a
+// moved design writes the records it has now.
+void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
+{
+    QProcess save;
+    save.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velk-e2e-move-designs"),
+               {storeFolder, QStringLiteral(" (moved)")});
+    QVERIFY(save.waitForFinished(10000));
+    QVERIFY2(save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0,
+             save.readAllStandardError().constData());
+
+    const QString moved = QStringLiteral("Gardens/Beds/Herb bed (moved)");
+    QTRY_VERIFY_WITH_TIMEOUT(catalogueItem(moved), 10000);
+    QCOMPARE(catalogueContents().size(), catalogueAtStart.size());
+    QVERIFY(!catalogueItem(QStringLiteral("Gardens/Beds/Herb bed")));
+    for (const char *folder : {"Gardens", "Gardens/Beds", "Kitchens/Galley"})
+        QVERIFY2(catalogueItem(QLatin1String(folder))->isExpanded(), folder);
+    QTRY_VERIFY(velkView->viewport()->rect().contains(
+        velkView->visualItemRect(catalogueItem(moved))));
+
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    PointerScript script(*input);
+    scriptDrag(
+        script, {moved}, false, [=] { return folderSpot(target, RowSpot::Middle); },
+        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        QStringLiteral("the folder tree sees the drag over \"second\""));
+    if (!QTest::currentTestFailed())
+        play(script);
+    if (QTest::currentTestFailed()) {
+        restoreFixtureStore();
+        return;
+    }
+
+    const QString file = target + QStringLiteral("/Herb bed (moved).mlt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 5000);
+    QFile mlt(file);
+    QVERIFY(mlt.open(QIODevice::ReadOnly));
+    QVERIFY2(mlt.readAll() == expectedMlt.value(QStringLiteral("Herb bed")),
+             "the moved design's file does not hold its records");
+    restoreFixtureStore();
+}
+
+// The fixture's store saved again, and the catalogue back as it was, for the cases after.
+void TestDragAndDrop::restoreFixtureStore()
+{
+    StoreWriter store;
+    for (const FixtureDesign &design : fixtureDesigns)
+        store.addDesign(design.group, design.subgroup, design.name,
+                        fixtureRecords(design.seed, design.distinct));
+    QVERIFY(store.writeTo(storeFolder));
+    QTRY_COMPARE_WITH_TIMEOUT(catalogueContents(), catalogueAtStart, 10000);
 }
 
 QTEST_MAIN(TestDragAndDrop)
