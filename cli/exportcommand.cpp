@@ -5,6 +5,7 @@
 #include "designstore.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "storesnapshot.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -179,6 +180,8 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
                                const QStringList &items, bool all, bool quiet)
 {
     const DesignStore store(storeFolder);
+    // Taken before the index is read: an export checks that the store is still the one read.
+    const StoreSnapshot snapshot = StoreSnapshot::of(store);
     CatalogueTree tree;
     if (!tree.read(store.indexPath()) || !QFileInfo(store.dataPath()).isReadable()) {
         printError(tr("cannot read the design store in %1").arg(storeFolder));
@@ -211,6 +214,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     const std::unique_ptr<QMimeData> data(payload.toMimeData());
 
     ExportJob exportJob(store.dataPath(), toFolder, data->data(DragPayload::mimeType));
+    exportJob.setExpectedStore(snapshot);
     job = &exportJob;
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {
@@ -227,6 +231,11 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     QCoreApplication::processEvents();
     for (const ExportFailure &failure : exportJob.failures())
         printError(QStringLiteral("%1: %2").arg(failure.name, failure.reason));
+    if (exportJob.outcome().storeChanged) {
+        printError(tr("the design store in %1 changed while it was exported; designs read "
+                      "after the change were not written. Export again.")
+                       .arg(storeFolder));
+    }
     if (interruption != 0) {
         printError(tr("interrupted: %1 of %2 designs were exported")
                        .arg(exportJob.designsExported())

@@ -15,7 +15,7 @@ class ExportJob;
 //   velk-export [--store FOLDER] export --to FOLDER --all
 //
 // Exit status: 0 when everything was exported, 1 when anything failed (each failure on
-// standard error with its reason), 2 for a usage error, a store that cannot be read, a --to
+// standard error with its reason; also when the store changed during the export), 2 for a usage error, a store that cannot be read, a --to
 // folder that cannot be written or an item that matches nothing (then nothing is written),
 // and 128 + the signal's number when SIGINT or SIGTERM cancelled the export.
 class ExportCommand : public QObject

@@ -76,8 +76,14 @@ private slots:
     void failingDesignFailsAlone();
     void interruptLeavesCompleteFiles_data();
     void interruptLeavesCompleteFiles();
+    void storeChangedDuringExport();
 
 private:
+    static constexpr int LargeDesigns = 20000;
+    void writeLargeStore(const QString &folder, QByteArray &mlt);
+    void startLargeExport(QProcess &process, const QString &folder);
+    int completeFiles(const QByteArray &mlt);
+
     // The catalogue items at these paths of the window's catalogue, as selected in that order.
     QList<QTreeWidgetItem *> itemsAt(const QList<QStringList> &paths) const;
     // What a drop of items on an empty folder writes.
@@ -304,6 +310,55 @@ void TestVelkExport::failingDesignFailsAlone()
     QVERIFY(tree.last().startsWith(QStringLiteral("Pantry.mlt = ")));
 }
 
+// A store of 20,000 designs of one and the same 100 records, in 40 subgroups.
+void TestVelkExport::writeLargeStore(const QString &folder, QByteArray &mlt)
+{
+    StoreWriter writer;
+    const QList<ComponentRecord> records = recordsOf(3, 100);
+    for (int i = 0; i < LargeDesigns; ++i)
+        writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i), records);
+    QVERIFY(writer.writeTo(folder));
+    QTemporaryDir one;
+    QCOMPARE(velkExport({"--store", folder, "export", "--to", one.path(), "Big/Sub0/D0"}).status, 0);
+    QFile file(one.filePath(QStringLiteral("D0.mlt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    mlt = file.readAll();
+}
+
+// Starts velk-export --all of the store in folder into the work folder and returns once its
+// first file is there.
+void TestVelkExport::startLargeExport(QProcess &process, const QString &folder)
+{
+    process.start(QStringLiteral(VELK_EXPORT),
+                  {"--store", folder, "export", "--to", work->path(), "--all"});
+    QVERIFY(process.waitForStarted());
+    const auto someFileWritten = [&] {
+        return QDirIterator(work->path(), {QStringLiteral("*.mlt")}, QDir::Files,
+                            QDirIterator::Subdirectories)
+            .hasNext();
+    };
+    QDeadlineTimer deadline(30000);
+    while (!someFileWritten() && !deadline.hasExpired())
+        QThread::usleep(200);
+}
+
+// The number of files in the work folder, each complete with the bytes mlt; no other file.
+int TestVelkExport::completeFiles(const QByteArray &mlt)
+{
+    int files = 0;
+    for (const QString &line : FolderTree::linesOf(work->path())) {
+        if (line.endsWith(QLatin1Char('/')))
+            continue;
+        if (!line.contains(QStringLiteral(".mlt = "))
+            || !line.endsWith(QString::fromLatin1(mlt.toHex(' ')))) {
+            qWarning("not a complete .mlt file: %s", qPrintable(line.left(80)));
+            return -1;
+        }
+        ++files;
+    }
+    return files;
+}
+
 void TestVelkExport::interruptLeavesCompleteFiles_data()
 {
     QTest::addColumn<int>("signal");
@@ -320,48 +375,43 @@ void TestVelkExport::interruptLeavesCompleteFiles()
     QFETCH(int, status);
 
     QTemporaryDir large;
-    StoreWriter writer;
-    const QList<ComponentRecord> records = recordsOf(3, 100);
-    for (int i = 0; i < 20000; ++i)
-        writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i), records);
-    QVERIFY(writer.writeTo(large.path()));
-    QByteArray expected;
-    {
-        QTemporaryDir one;
-        QVERIFY(velkExport({"--store", large.path(), "export", "--to", one.path(), "Big/Sub0/D0"}).status == 0);
-        QFile file(one.filePath(QStringLiteral("D0.mlt")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        expected = file.readAll();
-    }
-
+    QByteArray mlt;
+    writeLargeStore(large.path(), mlt);
     QProcess process;
-    process.start(QStringLiteral(VELK_EXPORT),
-                  {"--store", large.path(), "export", "--to", work->path(), "--all"});
-    QVERIFY(process.waitForStarted());
-    const auto someFileWritten = [&] {
-        return QDirIterator(work->path(), {QStringLiteral("*.mlt")}, QDir::Files,
-                            QDirIterator::Subdirectories)
-            .hasNext();
-    };
-    QDeadlineTimer deadline(30000);
-    while (!someFileWritten() && !deadline.hasExpired())
-        QThread::usleep(200);
+    startLargeExport(process, large.path());
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY(process.readAllStandardError().contains("interrupted"));
-
-    int files = 0;
-    for (const QString &line : FolderTree::linesOf(work->path())) {
-        if (line.endsWith(QLatin1Char('/')))
-            continue;
-        QVERIFY2(line.contains(QStringLiteral(".mlt = ")), qPrintable(line.left(80)));
-        QVERIFY(line.endsWith(QString::fromLatin1(expected.toHex(' '))));
-        ++files;
-    }
+    const int files = completeFiles(mlt);
     QVERIFY(files > 0);
-    QVERIFY(files < 20000);
+    QVERIFY(files < LargeDesigns);
+}
+
+// A store whose application saves it again while velk-export exports it: the export fails with
+// status 1 and says so, and writes no file from records read after the change.
+void TestVelkExport::storeChangedDuringExport()
+{
+    QTemporaryDir large;
+    QByteArray mlt;
+    writeLargeStore(large.path(), mlt);
+    QProcess process;
+    startLargeExport(process, large.path());
+    {
+        // Saved in place: every record moves on by one, so any design read now reads another's.
+        QFile data(large.filePath(QStringLiteral("designs.bin")));
+        QVERIFY(data.open(QIODevice::ReadWrite));
+        const QByteArray bytes = data.readAll();
+        QVERIFY(data.seek(0));
+        QVERIFY(data.write(bytes.mid(24) + bytes.left(24)) == bytes.size());
+    }
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("changed while it was exported"));
+    const int files = completeFiles(mlt);
+    QVERIFY(files > 0);
+    QVERIFY(files < LargeDesigns);
 }
 
 QTEST_MAIN(TestVelkExport)
