@@ -26,9 +26,9 @@ namespace {
 
 // A payload this small (a few dozen designs) is exported on the calling thread: starting
 // threads and an event loop would cost more than the export itself.
-constexpr qsizetype InlinePayloadBytes = 2048;
+constexpr qsizetype DefaultInlinePayloadBytes = 2048;
 // Each writer beyond the first should have this many files to write to pay for its thread.
-constexpr size_t FilesPerWriter = 64;
+constexpr int DefaultFilesPerWriter = 64;
 // Measured on 16 cores: more writers than this only queue on the folder's lock.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
@@ -192,6 +192,8 @@ ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
     , dropFolder(dropFolder)
     , payload(payload)
     , maxWriters(defaultMaxWriters())
+    , inlinePayloadBytes(DefaultInlinePayloadBytes)
+    , filesPerWriter(DefaultFilesPerWriter)
 {
 }
 
@@ -205,6 +207,12 @@ void ExportJob::setExpectedStore(const StoreSnapshot &store)
 void ExportJob::setMaxWriters(int writers)
 {
     maxWriters = std::max(writers, 1);
+}
+
+void ExportJob::setThreadThresholds(qsizetype inlineBytes, int filesForAWriter)
+{
+    inlinePayloadBytes = inlineBytes;
+    filesPerWriter = std::max(filesForAWriter, 1);
 }
 
 int ExportJob::defaultMaxWriters()
@@ -234,7 +242,7 @@ bool ExportJob::run()
         return false;
     }
 
-    if (payload.size() <= InlinePayloadBytes) {
+    if (payload.size() <= inlinePayloadBytes) {
         work();
     } else {
         QEventLoop loop;
@@ -334,7 +342,8 @@ void ExportJob::work()
     state->written.assign(fileCount, false);
     state->planned = int(fileCount);
 
-    const int writers = int(std::clamp<size_t>(fileCount / FilesPerWriter, 1, size_t(maxWriters)));
+    const int writers =
+        int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
     std::vector<std::thread> others;
     try {
         for (int i = 1; i < writers; ++i)
