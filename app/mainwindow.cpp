@@ -1,44 +1,76 @@
 #include "mainwindow.h"
 
-#include "dirmodel.h"
+#include "designstore.h"
 #include "dirview.h"
+#include "exportjob.h"
+#include "exportprogress.h"
+#include "exportwarning.h"
+#include "storewatcher.h"
 #include "velkview.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
+#include <QDir>
+#include <QFileDialog>
 
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
+    : MainWindow(DesignStore::defaultFolder(), parent, flags)
+{
+}
+
+MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
+    , storeWatcher(new StoreWatcher(this))
 {
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("VELK Extractor"));
-    ui.velkView->loadIndex(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/save/designs.idx"));
+    connect(ui.velkView, &VELKView::catalogueLoaded, this,
+            [this] { ui.dirView->setExpectedStore(ui.velkView->loadedStore()); });
+    connect(storeWatcher, &StoreWatcher::changed, this, &MainWindow::followStore);
+    connect(ui.dirView, &DirView::storeChanged, ui.velkView, &VELKView::reloadStore);
+    openStore(storeFolder);
 
     // Files dragged out to other programs are what a drop of the same items on a folder of
-    // the folder tree writes, with the same warning when anything fails.
-    auto *folders = qobject_cast<DirModel *>(ui.dirView->QTreeView::model());
-    ui.velkView->setDragOutExporter([this, folders](const QMimeData &data, const QString &folder) {
-        if (!folders->dropMimeData(&data, Qt::CopyAction, -1, -1, folders->index(folder)))
-            warnAboutFailures(folders->lastDropFailures());
+    // the folder tree writes, with the same progress and the same warning.
+    ui.velkView->setDragOutExporter([this](const QByteArray &payload, const QString &folder) {
+        ExportJob job(designsPath, folder, payload);
+        job.setExpectedStore(ui.velkView->loadedStore());
+        new ExportProgress(&job, this);
+        if (!job.run()) {
+            // Asked for by the target of a drag out of the catalogue, which waits for the
+            // answer: the catalogue is loaded again after it.
+            if (job.outcome().storeChanged)
+                QMetaObject::invokeMethod(ui.velkView, &VELKView::reloadStore,
+                                          Qt::QueuedConnection);
+            ExportWarning::show(this, job.outcome());
+        }
+        return job.topLevelEntries();
     });
 }
 
 MainWindow::~MainWindow() = default;
 
-// One warning per export, without blocking: the first few names and how many more.
-void MainWindow::warnAboutFailures(const QStringList &failures)
+void MainWindow::openStore(const QString &folder)
 {
-    constexpr int Shown = 5;
-    QString text = failures.size() == 1
-        ? tr("Could not export this item:")
-        : tr("Could not export these %1 items:").arg(failures.size());
-    for (const QString &name : failures.mid(0, Shown))
-        text += QLatin1Char('\n') + (name.isEmpty() ? tr("(unnamed)") : name);
-    if (failures.size() > Shown)
-        text += QLatin1Char('\n') + tr("and %1 more.").arg(failures.size() - Shown);
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("VELK Extractor"), text,
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    const DesignStore store(folder);
+    designsPath = store.dataPath();
+    ui.dirView->setDesignsPath(designsPath);
+    // Watched from before the read, so that a save during it is not missed.
+    storeWatcher->watch(store);
+    ui.velkView->loadStore(store);
+}
+
+void MainWindow::followStore()
+{
+    const StoreSnapshot shown = ui.velkView->loadedStore();
+    if (shown.now() != shown)
+        ui.velkView->reloadStore();
+}
+
+void MainWindow::askForStore()
+{
+    auto *dialog = new QFileDialog(this, tr("Open a design store"), QDir::homePath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, &MainWindow::openStore);
+    dialog->open();
 }

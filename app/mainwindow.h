@@ -4,22 +4,44 @@
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
+#include <QString>
 
-// The tool's window: the design catalogue beside the folder tree. The catalogue is loaded from
-// save/designs.idx beside the executable before the window is first shown. Designs dragged out
-// of the catalogue into other programs are exported as a drop on the folder tree exports them.
+class StoreWatcher;
+
+// The tool's window: the design catalogue beside the folder tree. The window decides where the
+// store is and hands its files to both: the catalogue is loaded from its designs.idx before the
+// window is first shown, and drops read its designs.bin. Designs dragged out of the catalogue
+// into other programs are exported as a drop on the folder tree exports them.
+//
+// The store's own application may save while the window is open: the catalogue follows the
+// store (StoreWatcher), keeping what was expanded and selected, and every export checks that
+// the store is still the one the catalogue shows; one that finds it changed writes nothing,
+// the catalogue is loaded again and one warning says so.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // The store in save/ beside the executable.
     explicit MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // The store in storeFolder.
+    explicit MainWindow(const QString &storeFolder, QWidget *parent = nullptr,
+                        Qt::WindowFlags flags = {});
     ~MainWindow() override;
 
+    // Reads the store in folder: the catalogue from its index, drops from its data file.
+    void openStore(const QString &folder);
+    // Asks for a store folder with a folder dialog that does not block, starting at home, and
+    // opens the store chosen. Cancelling leaves the window as it is.
+    void askForStore();
+
 private:
-    void warnAboutFailures(const QStringList &failures);
+    // Loads the catalogue again unless it shows the store as it is now.
+    void followStore();
 
     Ui_MainWindow ui;
+    QString designsPath;
+    StoreWatcher *storeWatcher;
 };
 
 #endif

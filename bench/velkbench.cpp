@@ -7,6 +7,8 @@
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
 //   velkbench --work-dir DIR  where the stores and the exports go (default: a temporary folder)
+//   velkbench --write-store grouped|interleaved|random N FOLDER
+//                             writes the index load's store of N designs into FOLDER
 //
 // Every figure is the median of its runs. Before its timed runs each figure runs ours and the
 // floor once untimed, which warms the caches and checks that both did the same work. The table
@@ -17,623 +19,32 @@
 //   valgrind --tool=callgrind --toggle-collect='VELKView::loadIndex*'
 //       velkbench --only load --size 100000 --runs 1
 // (the floors are buildFloorTree, readAndTouch and writeFloorExport).
+//
+// The sections live in files of their own: timing (medians, memory), stores (catalogues, store
+// shapes, records, the floor's tree), scenarios (each measurement) and report (the table).
 
-#include "dirmodel.h"
-#include "dragpayload.h"
-#include "storewriter.h"
-#include "velkview.h"
+#include "report.h"
+#include "scenarios.h"
+#include "stores.h"
+#include "timing.h"
+
+#include "exportjob.h"
+#include "mltreference.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLocale>
-#include <QMimeData>
-#include <QProcess>
-#include <QSet>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTreeWidget>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <memory>
-#include <numeric>
 #include <optional>
-#include <random>
-#include <unordered_set>
 
 namespace {
-
-// The work folder of the run, removed on failure too: it can hold a gigabyte of stores and files.
-QString benchFolder;
-
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "velkbench: %s\n", qPrintable(what));
-    if (!benchFolder.isEmpty())
-        QDir(benchFolder).removeRecursively();
-    std::exit(1);
-}
-
-void progress(const QString &line)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(line));
-    std::fflush(stderr);
-}
-
-QString number(qint64 value)
-{
-    return QLocale(QLocale::English).toString(value);
-}
-
-// ---- Timing -----------------------------------------------------------------------------------
-
-template<typename Work>
-double seconds(Work &&work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-struct Medians
-{
-    double ours = 0;
-    double floor = 0;
-};
-
-// Hands the memory that earlier runs freed back, as a fresh process starts. Otherwise the
-// allocator merges the freed blocks of the previous run's tree on the next run's first large
-// allocation, and that run pays for the previous one's deletion.
-void settleHeap()
-{
-    malloc_trim(0);
-}
-
-// Runs ours and the floor once each to check them (untimed), then `runs` times each, taking
-// turns so that both see the same state of the machine. Each side is called with `check`
-// and returns the seconds of its timed part alone.
-template<typename Ours, typename Floor>
-Medians alternate(int runs, Ours ours, Floor floor)
-{
-    auto settled = [](auto &side, bool check) {
-        settleHeap();
-        return side(check);
-    };
-    settled(ours, true);
-    settled(floor, true);
-    QList<double> oursTimes, floorTimes;
-    for (int run = 0; run < runs; ++run) {
-        oursTimes.append(settled(ours, false));
-        floorTimes.append(settled(floor, false));
-    }
-    return {median(oursTimes), median(floorTimes)};
-}
-
-// ---- Memory -----------------------------------------------------------------------------------
-
-struct Footprint
-{
-    qint64 heap = 0;     // bytes the allocator hands out, mapped blocks included
-    qint64 resident = 0; // resident set size
-};
-
-Footprint footprint()
-{
-    const struct mallinfo2 info = mallinfo2();
-    Footprint result;
-    result.heap = qint64(info.uordblks + info.hblkhd);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        if (fields.size() > 1)
-            result.resident = fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
-    }
-    return result;
-}
-
-// ---- Catalogues -------------------------------------------------------------------------------
-
-// Names of 8 to 24 characters: letters, digits, a few Latin-1 letters, spaces and dashes.
-QByteArray randomName(std::mt19937 &random)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                   "0123456789 -_\xe4\xe9\xf6\xfc\xdf";
-    const int length = 8 + int(random() % 17);
-    QByteArray name(length, Qt::Uninitialized);
-    for (char &c : name)
-        c = alphabet[random() % (sizeof(alphabet) - 1)];
-    return name;
-}
-
-struct NameRef
-{
-    qsizetype start = 0;
-    int length = 0;
-};
-
-// The names of a catalogue, back to back in one buffer as the index file holds them. Every
-// group has the same number of subgroups, every subgroup the same number of designs; the lists
-// run group by group and subgroup by subgroup. Group and subgroup names are unique across the
-// catalogue, design names within their subgroup, so every design has a path of its own.
-struct Catalogue
-{
-    QByteArray text;
-    QList<NameRef> groups;
-    QList<NameRef> subgroups;
-    QList<NameRef> designs;
-    int subgroupsPerGroup = 0;
-    int designsPerSubgroup = 0;
-
-    QByteArray bytes(NameRef name) const { return text.mid(name.start, name.length); }
-    QString string(NameRef name) const
-    {
-        return QString::fromLatin1(text.constData() + name.start, name.length);
-    }
-};
-
-Catalogue makeCatalogue(int groupCount, int subgroupsPerGroup, int designsPerSubgroup,
-                        quint32 seed)
-{
-    std::mt19937 random(seed);
-    Catalogue catalogue;
-    catalogue.subgroupsPerGroup = subgroupsPerGroup;
-    catalogue.designsPerSubgroup = designsPerSubgroup;
-    const qsizetype designCount = qsizetype(groupCount) * subgroupsPerGroup * designsPerSubgroup;
-    catalogue.text.reserve(designCount * 17 + groupCount * subgroupsPerGroup * 17);
-    catalogue.designs.reserve(designCount);
-
-    auto addName = [&](QList<NameRef> &names, QSet<QByteArray> &taken) {
-        QByteArray name;
-        do {
-            name = randomName(random);
-        } while (taken.contains(name));
-        taken.insert(name);
-        names.append({catalogue.text.size(), int(name.size())});
-        catalogue.text += name;
-    };
-    QSet<QByteArray> groupNames, subgroupNames;
-    for (int g = 0; g < groupCount; ++g) {
-        addName(catalogue.groups, groupNames);
-        for (int s = 0; s < subgroupsPerGroup; ++s) {
-            addName(catalogue.subgroups, subgroupNames);
-            QSet<QByteArray> designNames;
-            for (int d = 0; d < designsPerSubgroup; ++d)
-                addName(catalogue.designs, designNames);
-        }
-    }
-    return catalogue;
-}
-
-// The catalogue of the index load: 100 groups of 100 subgroups.
-Catalogue loadCatalogue(int designCount)
-{
-    return makeCatalogue(100, 100, designCount / 10000, quint32(designCount));
-}
-
-// Calls visit(group, subgroup, design) with the list positions of every design, in order.
-template<typename Visit>
-void forEachDesign(const Catalogue &catalogue, Visit visit)
-{
-    qsizetype subgroup = 0, design = 0;
-    for (qsizetype group = 0; group < catalogue.groups.size(); ++group) {
-        for (int s = 0; s < catalogue.subgroupsPerGroup; ++s, ++subgroup) {
-            for (int d = 0; d < catalogue.designsPerSubgroup; ++d, ++design)
-                visit(group, subgroup, design);
-        }
-    }
-}
-
-// An index of the catalogue, in catalogue order, whose designs point at records that the
-// data file does not hold: the load reads the index alone.
-StoreWriter indexOnlyStore(const Catalogue &catalogue)
-{
-    StoreWriter store;
-    std::mt19937 random(7);
-    qint64 offset = 0;
-    forEachDesign(catalogue, [&](qsizetype group, qsizetype subgroup, qsizetype design) {
-        const qint32 recordCount = 1 + qint32(random() % 1000);
-        store.addIndexRecord(catalogue.bytes(catalogue.groups[group]),
-                             catalogue.bytes(catalogue.subgroups[subgroup]),
-                             catalogue.bytes(catalogue.designs[design]), offset, recordCount);
-        offset += 26 * qint64(recordCount);
-    });
-    return store;
-}
-
-// The floor of the index load: the same tree of plain items, each given its text before it is
-// attached and each group attached whole. Kept out of line so a profiler can collect inside it.
-Q_NEVER_INLINE void buildFloorTree(QTreeWidget &tree, const Catalogue &catalogue)
-{
-    qsizetype subgroupAt = 0, designAt = 0;
-    for (const NameRef &groupName : catalogue.groups) {
-        auto *group = new QTreeWidgetItem;
-        group->setText(0, catalogue.string(groupName));
-        for (int s = 0; s < catalogue.subgroupsPerGroup; ++s) {
-            auto *subgroup = new QTreeWidgetItem;
-            subgroup->setText(0, catalogue.string(catalogue.subgroups[subgroupAt++]));
-            for (int d = 0; d < catalogue.designsPerSubgroup; ++d) {
-                auto *design = new QTreeWidgetItem;
-                design->setText(0, catalogue.string(catalogue.designs[designAt++]));
-                subgroup->addChild(design);
-            }
-            group->addChild(subgroup);
-        }
-        tree.addTopLevelItem(group);
-    }
-}
-
-bool holdsCatalogue(const QTreeWidget &tree, const Catalogue &catalogue)
-{
-    if (tree.topLevelItemCount() != catalogue.groups.size())
-        return false;
-    qsizetype subgroupAt = 0, designAt = 0;
-    for (int g = 0; g < tree.topLevelItemCount(); ++g) {
-        const QTreeWidgetItem *group = tree.topLevelItem(g);
-        if (group->text(0) != catalogue.string(catalogue.groups[g])
-            || group->childCount() != catalogue.subgroupsPerGroup) {
-            return false;
-        }
-        for (int s = 0; s < group->childCount(); ++s) {
-            const QTreeWidgetItem *subgroup = group->child(s);
-            if (subgroup->text(0) != catalogue.string(catalogue.subgroups[subgroupAt++])
-                || subgroup->childCount() != catalogue.designsPerSubgroup) {
-                return false;
-            }
-            for (int d = 0; d < subgroup->childCount(); ++d) {
-                if (subgroup->child(d)->text(0) != catalogue.string(catalogue.designs[designAt++]))
-                    return false;
-            }
-        }
-    }
-    return true;
-}
-
-// ---- Records and the .mlt files they make -----------------------------------------------------
-
-// Wide values spread over all 32 bits. Narrow ones keep valueB below 400 and valueC below 300,
-// as small coordinates do, so that only 120,000 bucket keys occur and many distinct entries
-// share one; valueA, valueD and extraValue keep them distinct.
-enum class Values { Wide, Narrow };
-
-ComponentRecord randomRecord(std::mt19937 &random, bool longRecord, Values values = Values::Wide)
-{
-    const bool narrow = values == Values::Narrow;
-    ComponentRecord record;
-    record.kind = longRecord ? 1 : 0;
-    record.valueA = qint32(random());
-    record.valueB = qint32(narrow ? random() % 400 : random());
-    record.valueC = qint32(narrow ? random() % 300 : random());
-    record.valueD = qint32(random());
-    record.skippedValue = qint32(random());
-    record.extraValue = longRecord ? qint32(random()) : 0;
-    return record;
-}
-
-// count records, half of them of kind 1 (28 bytes), in a seeded random order. With `distinct`
-// 0 every record is drawn afresh; otherwise each repeats one of `distinct` components, with a
-// skippedValue of its own.
-QList<ComponentRecord> conversionRecords(int count, int distinct, Values values, quint32 seed)
-{
-    std::mt19937 random(seed);
-    QList<ComponentRecord> records;
-    records.reserve(count);
-    if (distinct == 0) {
-        for (int i = 0; i < count; ++i)
-            records.append(randomRecord(random, random() % 2 == 0, values));
-        return records;
-    }
-    QList<ComponentRecord> components;
-    for (int i = 0; i < distinct; ++i)
-        components.append(randomRecord(random, i % 2 == 0, values));
-    for (int i = 0; i < count; ++i) {
-        ComponentRecord record = components[qsizetype(random() % quint32(distinct))];
-        record.skippedValue = qint32(random());
-        records.append(record);
-    }
-    return records;
-}
-
-// 20 records of one exported design, about a third repeating an earlier one.
-QList<ComponentRecord> designRecords(std::mt19937 &random)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < 20; ++i) {
-        if (i > 0 && random() % 3 == 0) {
-            ComponentRecord record = records[qsizetype(random() % quint32(i))];
-            record.skippedValue = qint32(random());
-            records.append(record);
-        } else {
-            records.append(randomRecord(random, random() % 2 == 0));
-        }
-    }
-    return records;
-}
-
-using MltEntry = std::array<char, 12>;
-
-struct MltEntryHash
-{
-    size_t operator()(const MltEntry &entry) const { return qHashBits(entry.data(), entry.size()); }
-};
-
-// The .mlt bytes of records, worked out straight from the records in memory: the zero header,
-// then each distinct entry once, in order of first occurrence.
-QByteArray expectedMlt(const QList<ComponentRecord> &records)
-{
-    QByteArray mlt(4, '\0');
-    std::unordered_set<MltEntry, MltEntryHash> seen;
-    seen.reserve(size_t(records.size()));
-    for (const ComponentRecord &record : records) {
-        const qint32 values[6] = {record.valueA, record.valueB, record.valueC, record.valueD, 1,
-                                  record.kind == 1 ? record.extraValue : 0};
-        MltEntry entry;
-        for (int i = 0; i < 6; ++i) {
-            entry[2 * i] = char(values[i] & 0xff);
-            entry[2 * i + 1] = char(values[i] >> 8 & 0xff);
-        }
-        if (seen.insert(entry).second)
-            mlt.append(entry.data(), qsizetype(entry.size()));
-    }
-    return mlt;
-}
-
-// ---- Scenario 1: index load -------------------------------------------------------------------
-
-Medians measureLoad(const Catalogue &catalogue, const QString &indexPath, int runs)
-{
-    auto ours = [&](bool check) {
-        auto view = std::make_unique<VELKView>();
-        const double time = seconds([&] { view->loadIndex(indexPath); });
-        if (check && !holdsCatalogue(*view, catalogue))
-            fail(QStringLiteral("the catalogue loaded from %1 differs from the store").arg(indexPath));
-        return time;
-    };
-    auto floor = [&](bool check) {
-        auto tree = std::make_unique<QTreeWidget>();
-        const double time = seconds([&] { buildFloorTree(*tree, catalogue); });
-        if (check && !holdsCatalogue(*tree, catalogue))
-            fail(QStringLiteral("the floor's tree differs from the catalogue"));
-        return time;
-    };
-    return alternate(runs, ours, floor);
-}
-
-// In a child process of its own, so that nothing earlier is counted: the growth in memory of
-// one catalogue load (ours) or floor tree, printed as heap and resident bytes.
-int memoryChild(const QString &side, int designCount, const QString &indexPath)
-{
-    const Catalogue catalogue = loadCatalogue(designCount);
-    QTreeWidget *tree = side == QLatin1String("ours") ? new VELKView : new QTreeWidget;
-    const Footprint before = footprint();
-    if (side == QLatin1String("ours"))
-        static_cast<VELKView *>(tree)->loadIndex(indexPath);
-    else
-        buildFloorTree(*tree, catalogue);
-    const Footprint after = footprint();
-    if (!holdsCatalogue(*tree, catalogue))
-        return 1;
-    std::printf("%lld %lld\n", after.heap - before.heap, after.resident - before.resident);
-    std::fflush(stdout);
-    std::_Exit(0); // the tree's deletion measures nothing
-}
-
-Footprint childGrowth(const QString &side, int designCount, const QString &indexPath)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory-child"), side, QString::number(designCount), indexPath});
-    if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0)
-        fail(QStringLiteral("the memory measurement of %1 failed").arg(side));
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2)
-        fail(QStringLiteral("the memory measurement of %1 printed nothing usable").arg(side));
-    return {fields[0].toLongLong(), fields[1].toLongLong()};
-}
-
-// ---- Scenario 2: conversion -------------------------------------------------------------------
-
-// The floor of the conversion: the same bytes read in one piece, then one pass over every byte.
-Q_NEVER_INLINE quint64 readAndTouch(QFile &file)
-{
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    return std::accumulate(bytes.cbegin(), bytes.cend(), quint64(0),
-                           [](quint64 sum, char byte) { return sum + uchar(byte); });
-}
-
-Medians measureConversion(const QString &dataPath, qint32 recordCount, const QByteArray &expected,
-                          int runs)
-{
-    auto ours = [&](bool check) {
-        QFile file(dataPath);
-        QDataStream in(&file);
-        in.setByteOrder(QDataStream::LittleEndian);
-        QByteArray mlt;
-        const double time = seconds([&] {
-            file.open(QIODevice::ReadOnly);
-            mlt = DirModel::convertDesign(in, recordCount);
-        });
-        if (check && (mlt != expected || in.status() != QDataStream::Ok || !in.atEnd()))
-            fail(QStringLiteral("the conversion of %1 differs from the expected bytes").arg(dataPath));
-        return time;
-    };
-    auto floor = [&](bool check) {
-        QFile file(dataPath);
-        volatile quint64 sum = 0;
-        const double time = seconds([&] { sum = readAndTouch(file); });
-        if (check && qint64(file.pos()) != file.size())
-            fail(QStringLiteral("the floor did not read all of %1").arg(dataPath));
-        return time;
-    };
-    return alternate(runs, ours, floor);
-}
-
-// ---- Scenario 3: export -----------------------------------------------------------------------
-
-// 100 subgroups (10 groups of 10) of designs with 20 records each, their payload as a drag of
-// all the subgroups carries it, and what the drop must write.
-struct ExportFixture
-{
-    QString designsPath;
-    std::unique_ptr<QMimeData> payload;
-    QStringList folders;        // relative to the drop folder
-    QStringList files;          // relative to the drop folder
-    QList<QByteArray> contents; // of each file
-};
-
-ExportFixture makeExport(int designCount, const QString &storeFolder)
-{
-    const Catalogue catalogue = makeCatalogue(10, 10, designCount / 100, quint32(designCount) + 1);
-    StoreWriter store;
-    ExportFixture fixture;
-    std::mt19937 random(quint32(designCount) + 2);
-    for (const NameRef &subgroup : catalogue.subgroups)
-        fixture.folders.append(catalogue.string(subgroup));
-    forEachDesign(catalogue, [&](qsizetype group, qsizetype subgroup, qsizetype design) {
-        const QList<ComponentRecord> records = designRecords(random);
-        store.addDesign(catalogue.bytes(catalogue.groups[group]),
-                        catalogue.bytes(catalogue.subgroups[subgroup]),
-                        catalogue.bytes(catalogue.designs[design]), records);
-        fixture.files.append(catalogue.string(catalogue.subgroups[subgroup]) + QLatin1Char('/')
-                             + catalogue.string(catalogue.designs[design])
-                             + QStringLiteral(".mlt"));
-        fixture.contents.append(expectedMlt(records));
-    });
-    if (!store.writeTo(storeFolder))
-        fail(QStringLiteral("could not write the store into %1").arg(storeFolder));
-    fixture.designsPath = storeFolder + QStringLiteral("/designs.bin");
-
-    VELKView view;
-    view.loadIndex(storeFolder + QStringLiteral("/designs.idx"));
-    if (!holdsCatalogue(view, catalogue))
-        fail(QStringLiteral("the export catalogue did not load"));
-    QList<QTreeWidgetItem *> subgroupItems;
-    for (int g = 0; g < view.topLevelItemCount(); ++g) {
-        for (int s = 0; s < view.topLevelItem(g)->childCount(); ++s)
-            subgroupItems.append(view.topLevelItem(g)->child(s));
-    }
-    fixture.payload.reset(view.mimeData(subgroupItems));
-    if (!fixture.payload->hasFormat(DragPayload::mimeType))
-        fail(QStringLiteral("the drag of the export subgroups carries no payload"));
-    return fixture;
-}
-
-// The floor of the export: the same folders and the same bytes at the same paths, each file
-// opened, written in one piece and closed.
-Q_NEVER_INLINE void writeFloorExport(const QStringList &folders, const QStringList &files,
-                                     const QList<QByteArray> &contents)
-{
-    for (const QString &folder : folders)
-        QDir().mkdir(folder);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        QFile file(files[i]);
-        file.open(QIODevice::WriteOnly);
-        file.write(contents[i]);
-        file.close();
-    }
-}
-
-// True when dropFolder holds exactly the fixture's files with their contents.
-bool holdsExport(const QString &dropFolder, const ExportFixture &fixture)
-{
-    for (qsizetype i = 0; i < fixture.files.size(); ++i) {
-        QFile file(dropFolder + QLatin1Char('/') + fixture.files[i]);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != fixture.contents[i])
-            return false;
-    }
-    qsizetype fileCount = 0;
-    QDirIterator it(dropFolder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++fileCount;
-    }
-    return fileCount == fixture.files.size();
-}
-
-Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs)
-{
-    DirModel model(fixture.designsPath);
-    int dropNumber = 0;
-    // Every run drops onto a new empty folder, with the disk's earlier writes settled.
-    auto emptyFolder = [&] {
-        const QString folder = workFolder + QStringLiteral("/drop-%1").arg(++dropNumber);
-        if (!QDir().mkpath(folder))
-            fail(QStringLiteral("could not create %1").arg(folder));
-        QCoreApplication::processEvents();
-        ::sync();
-        return folder;
-    };
-    auto check = [&](const QString &folder, const char *side) {
-        if (!holdsExport(folder, fixture))
-            fail(QStringLiteral("%1 export into %2 differs from the expected files").arg(side, folder));
-    };
-
-    auto ours = [&](bool checking) {
-        const QString folder = emptyFolder();
-        const QModelIndex dropIndex = model.index(folder);
-        if (!dropIndex.isValid())
-            fail(QStringLiteral("the folder model has no index for %1").arg(folder));
-        bool exported = false;
-        const double time = seconds([&] {
-            exported = model.dropMimeData(fixture.payload.get(), Qt::CopyAction, -1, -1, dropIndex);
-        });
-        if (!exported)
-            fail(QStringLiteral("the drop failed: %1").arg(model.lastDropFailures().join(", ")));
-        if (checking)
-            check(folder, "our");
-        QDir(folder).removeRecursively();
-        return time;
-    };
-    auto floor = [&](bool checking) {
-        const QString folder = emptyFolder() + QLatin1Char('/');
-        QStringList folders, files;
-        for (const QString &relative : fixture.folders)
-            folders.append(folder + relative);
-        for (const QString &relative : fixture.files)
-            files.append(folder + relative);
-        const double time = seconds([&] { writeFloorExport(folders, files, fixture.contents); });
-        if (checking)
-            check(folder, "the floor's");
-        QDir(folder).removeRecursively();
-        return time;
-    };
-    return alternate(runs, ours, floor);
-}
-
-// ---- The report -------------------------------------------------------------------------------
-
-QString duration(double seconds)
-{
-    if (seconds >= 1)
-        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
-    const double ms = seconds * 1e3;
-    return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms >= 100 ? 0 : ms >= 10 ? 1 : 2);
-}
-
-QString perDesign(double seconds, qint64 designs)
-{
-    return QStringLiteral("%1 µs").arg(seconds / double(designs) * 1e6, 0, 'f', 2);
-}
 
 struct Row
 {
@@ -651,32 +62,6 @@ struct GrowthRow
     qint64 designs = 0;
     Medians times;
 };
-
-QString markdownRow(const QStringList &cells)
-{
-    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
-}
-
-QString loadAverage()
-{
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    const QList<QByteArray> fields = loadavg.readAll().split(' ');
-    return QString::fromLatin1(fields.value(0));
-}
-
-QString cpuName()
-{
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    if (cpuinfo.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : cpuinfo.readAll().split('\n')) {
-            if (line.startsWith("model name"))
-                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-        }
-    }
-    return QStringLiteral("unknown processor");
-}
 
 struct Options
 {
@@ -758,30 +143,37 @@ int runBenchmarks(const Options &options)
     if (options.wants("load") || options.wants("memory")) {
         for (qint64 designs : loadSizes) {
             const Catalogue catalogue = loadCatalogue(int(designs));
-            const QString folder = work + QStringLiteral("/load-%1").arg(designs);
-            if (!indexOnlyStore(catalogue).writeTo(folder))
-                fail(QStringLiteral("could not write the store into %1").arg(folder));
-            const QString indexPath = folder + QStringLiteral("/designs.idx");
             const QString size = number(designs) + QStringLiteral(" designs");
-            if (options.wants("load")) {
-                const Medians times = measureLoad(catalogue, indexPath, options.runs);
-                addRow(QStringLiteral("1 Index load"), size, duration(times.ours),
-                       duration(times.floor), times.ours / times.floor, 1.25);
-                growth.append({QStringLiteral("1 Index load"), designs, times});
+            std::optional<Footprint> floorMemory; // the floor's tree is the same in every shape
+            for (StoreShape shape : {StoreShape::Grouped, StoreShape::Interleaved, StoreShape::Random}) {
+                const QString folder = work + QStringLiteral("/load-%1").arg(designs);
+                if (!indexOnlyStore(catalogue, shape).writeTo(folder))
+                    fail(QStringLiteral("could not write the store into %1").arg(folder));
+                const QString indexPath = folder + QStringLiteral("/designs.idx");
+                const QString scenario = QStringLiteral("1 Index load, %1").arg(shapeName(shape));
+                if (options.wants("load")) {
+                    const Medians times = measureLoad(catalogue, indexPath, options.runs);
+                    addRow(scenario, size, duration(times.ours), duration(times.floor),
+                           times.ours / times.floor, 1.25);
+                    growth.append({scenario, designs, times});
+                }
+                if (options.wants("memory")) {
+                    const Footprint ours = childGrowth(QStringLiteral("ours"), int(designs), indexPath);
+                    if (!floorMemory)
+                        floorMemory = childGrowth(QStringLiteral("floor"), int(designs), indexPath);
+                    const Footprint floor = *floorMemory;
+                    auto bytesPerDesign = [designs](qint64 bytes) {
+                        return QStringLiteral("%1 B/design").arg(double(bytes) / double(designs), 0, 'f', 1);
+                    };
+                    const QString memory = QStringLiteral("1 Index memory, %1").arg(shapeName(shape));
+                    addRow(memory + QStringLiteral(", heap"), size, bytesPerDesign(ours.heap),
+                           bytesPerDesign(floor.heap), double(ours.heap) / double(floor.heap), 1.25);
+                    addRow(memory + QStringLiteral(", resident"), size,
+                           bytesPerDesign(ours.resident), bytesPerDesign(floor.resident),
+                           double(ours.resident) / double(floor.resident), 1.25);
+                }
+                QDir(folder).removeRecursively();
             }
-            if (options.wants("memory")) {
-                const Footprint ours = childGrowth(QStringLiteral("ours"), int(designs), indexPath);
-                const Footprint floor = childGrowth(QStringLiteral("floor"), int(designs), indexPath);
-                auto bytesPerDesign = [designs](qint64 bytes) {
-                    return QStringLiteral("%1 B/design").arg(double(bytes) / double(designs), 0, 'f', 1);
-                };
-                addRow(QStringLiteral("1 Index memory, heap"), size, bytesPerDesign(ours.heap),
-                       bytesPerDesign(floor.heap), double(ours.heap) / double(floor.heap), 1.25);
-                addRow(QStringLiteral("1 Index memory, resident"), size,
-                       bytesPerDesign(ours.resident), bytesPerDesign(floor.resident),
-                       double(ours.resident) / double(floor.resident), 1.25);
-            }
-            QDir(folder).removeRecursively();
         }
     }
 
@@ -803,7 +195,7 @@ int runBenchmarks(const Options &options)
             if (!store.writeTo(folder))
                 fail(QStringLiteral("could not write the store into %1").arg(folder));
             const QString dataPath = folder + QStringLiteral("/designs.bin");
-            const QByteArray expected = expectedMlt(records);
+            const QByteArray expected = MltReference::mltOf(records);
             const Medians times = measureConversion(dataPath, qint32(recordCount), expected,
                                                     options.runs);
             const QString scenario = QStringLiteral("2 Conversion, %1").arg(conversion.name);
@@ -823,16 +215,50 @@ int runBenchmarks(const Options &options)
     }
 
     if (options.wants("export")) {
-        for (qint64 designs : options.sizes({1000, 10000, 100000}, {1000, 10000})) {
+        const QString one = work + QStringLiteral("/one-design");
+        const Medians oneDesign = measureOneDesign(one, std::max(options.runs, 1) * 30);
+        addRow(QStringLiteral("3 Export, one design"), QStringLiteral("1 design"),
+               duration(oneDesign.ours), duration(oneDesign.floor),
+               oneDesign.ours / oneDesign.floor, 1.5);
+        QDir(one).removeRecursively();
+
+        const int cores = QThread::idealThreadCount();
+        const QList<qint64> exportSizes = options.sizes({1000, 10000, 100000}, {1000, 10000});
+        for (qint64 designs : exportSizes) {
             checkSize(designs, 100, "export");
             const QString folder = work + QStringLiteral("/export-%1").arg(designs);
-            const ExportFixture fixture = makeExport(int(designs), folder + QStringLiteral("/store"));
+            const QString storeFolder = folder + QStringLiteral("/store");
+            const ExportFixture fixture = makeExport(int(designs), storeFolder);
+            const QString size = number(designs) + QStringLiteral(" designs");
             const Medians times = measureExport(fixture, folder, options.runs);
-            addRow(QStringLiteral("3 Export"), number(designs) + QStringLiteral(" designs"),
-                   duration(times.ours), duration(times.floor), times.ours / times.floor, 1.5);
+            addRow(QStringLiteral("3 Export"), size, duration(times.ours), duration(times.floor),
+                   times.ours / times.floor, designs >= 10000 ? 0.6 : 1.5);
             growth.append({QStringLiteral("3 Export"), designs, times});
+            const double tar = measureTarExtract(fixture, folder, options.runs);
+            addRow(QStringLiteral("3 Export against tar -xf"), size, duration(times.ours),
+                   duration(tar), times.ours / tar, 0.7);
+            QStringList curve;
+            for (int writers : {1, 2, 4, 8}) {
+                const Medians point = measureExport(fixture, folder, options.runs, writers);
+                curve.append(QStringLiteral("%1: %2 (%3)")
+                                 .arg(writers)
+                                 .arg(duration(point.ours))
+                                 .arg(point.ours / point.floor, 0, 'f', 2));
+            }
+            notes.append(QStringLiteral("3 Export, %1, by the number of writers (time, ratio to "
+                                        "the floor): %2.")
+                             .arg(size, curve.join(QStringLiteral(", "))));
+            if (designs == exportSizes.constLast()) {
+                const Medians command = measureCommandLineExport(storeFolder, folder, options.runs);
+                addRow(QStringLiteral("3 velk-export --all against tar -xf"), size,
+                       duration(command.ours), duration(command.floor),
+                       command.ours / command.floor, 0.7);
+            }
             QDir(folder).removeRecursively();
         }
+        notes.append(QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
+                         .arg(ExportJob::defaultMaxWriters())
+                         .arg(cores));
     }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "
@@ -877,6 +303,21 @@ int runBenchmarks(const Options &options)
     return 0;
 }
 
+// The index-only store of the load, of that shape and size, into folder: bench/startup times
+// the real program on it.
+int writeStore(const QString &shapeArgument, qint64 designs, const QString &folder)
+{
+    checkSize(designs, 10000, "index load");
+    const QMap<QString, StoreShape> shapes = {{QStringLiteral("grouped"), StoreShape::Grouped},
+                                              {QStringLiteral("interleaved"), StoreShape::Interleaved},
+                                              {QStringLiteral("random"), StoreShape::Random}};
+    if (!shapes.contains(shapeArgument))
+        fail(QStringLiteral("unknown shape %1 (grouped, interleaved, random)").arg(shapeArgument));
+    if (!indexOnlyStore(loadCatalogue(int(designs)), shapes.value(shapeArgument)).writeTo(folder))
+        fail(QStringLiteral("could not write the store into %1").arg(folder));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -887,5 +328,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 5 && arguments[1] == QLatin1String("--memory-child"))
         return memoryChild(arguments[2], arguments[3].toInt(), arguments[4]);
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--write-store"))
+        return writeStore(arguments[2], arguments[3].toLongLong(), arguments[4]);
     return runBenchmarks(parseOptions(arguments));
 }

@@ -50,6 +50,17 @@ public:
     void writeFolder(const QString &name);
     void writeDesign(const QString &name, qint32 recordCount, qint64 offset);
     void writeEndOfFolder();
+
+    // Writes a dragged catalogue item: a design as a design entry; a group or subgroup as a
+    // folder entry followed by its contents and closed by an end-of-folder entry. The walk looks
+    // at most two levels below the item. A subgroup's designs are written whenever they have an
+    // offset; a group's designs only when they pass the design test. traceSubgroup(name) is
+    // called for each subgroup of a group, right after its folder entry.
+    //
+    // Item is the catalogue's node type, with text(0), getOffset(), getRecordCount(),
+    // childCount() and child(i) as QTreeWidgetItem and VELKItem have them.
+    template<typename Item, typename TraceSubgroup>
+    void writeItem(const Item *item, TraceSubgroup traceSubgroup);
     // The written payload under "velk/mlt", or "velk/empty" when nothing was written.
     QMimeData *toMimeData() const;
 
@@ -59,8 +70,49 @@ public:
     bool isDamaged() const;
 
 private:
+    // A design is exported when it points at records: a real offset (only -1 on all 64 bits
+    // means none) and at least one record.
+    template<typename Item>
+    static bool isDesign(const Item *item)
+    {
+        return item->getOffset() != -1 && item->getRecordCount() >= 1;
+    }
+    template<typename Item>
+    void writeDesign(const Item *item)
+    {
+        writeDesign(item->text(0), item->getRecordCount(), item->getOffset());
+    }
+
     QByteArray bytes;
     QDataStream stream;
 };
+
+template<typename Item, typename TraceSubgroup>
+void DragPayload::writeItem(const Item *item, TraceSubgroup traceSubgroup)
+{
+    if (isDesign(item)) {
+        writeDesign(item);
+        return;
+    }
+    if (item->childCount() == 0)
+        return;
+    writeFolder(item->text(0));
+    for (int i = 0; i < item->childCount(); ++i) {
+        const auto *child = static_cast<const Item *>(item->child(i));
+        if (child->childCount() > 0) {
+            writeFolder(child->text(0));
+            traceSubgroup(child->text(0));
+            for (int j = 0; j < child->childCount(); ++j) {
+                const auto *grandchild = static_cast<const Item *>(child->child(j));
+                if (isDesign(grandchild))
+                    writeDesign(grandchild);
+            }
+            writeEndOfFolder();
+        } else if (child->getOffset() != -1) {
+            writeDesign(child);
+        }
+    }
+    writeEndOfFolder();
+}
 
 #endif

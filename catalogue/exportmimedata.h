@@ -15,8 +15,8 @@ class DragOutFolders;
 //
 // The files are made only when a target first asks for the URL list: the exporter writes the
 // payload's tree into a fresh folder from DragOutFolders, exactly as a drop on that folder
-// does, and reports its own failures. The list holds that folder's top-level entries (each
-// dragged group's and subgroup's folder, each design's file) in the order of the payload.
+// does, and reports its own failures. The list holds what it made directly in that folder
+// (each dragged group's and subgroup's folder, each design's file) in the order of the payload.
 // Every later request, for the rest of the drag, gets the same list; asking for the payload
 // never makes a file. The files stay when this object goes: targets copy them after the drop.
 class ExportMimeData : public QMimeData
@@ -24,8 +24,9 @@ class ExportMimeData : public QMimeData
     Q_OBJECT
 
 public:
-    // Writes the tree of data's payload into folder, as a drop of data on folder does.
-    using Exporter = std::function<void(const QMimeData &data, const QString &folder)>;
+    // Writes the tree of payload into folder, as a drop of it on folder does, and returns the
+    // paths of what it made directly in folder, in payload order.
+    using Exporter = std::function<QStringList(const QByteArray &payload, const QString &folder)>;
 
     ExportMimeData(const QByteArray &payload, DragOutFolders &folders, Exporter exporter);
     ~ExportMimeData() override;
@@ -38,7 +39,6 @@ protected:
 
 private:
     QList<QUrl> exportedFiles() const;
-    QList<QUrl> listTopLevel(const QString &folder) const;
 
     const QByteArray payload;
     DragOutFolders &folders;

@@ -3,6 +3,7 @@
 #include "storelayout.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
@@ -82,9 +83,13 @@ bool IndexReader::readChunk()
 {
     chunk.remove(0, parsedBytes);
     parsedBytes = 0;
+    // A small index is read in one piece of its own size, not into a whole chunk.
+    qint64 wanted = ChunkSize;
+    if (const QIODevice *device = stream.device(); device && !device->isSequential())
+        wanted = std::clamp<qint64>(device->bytesAvailable(), 1, ChunkSize);
     const qsizetype held = chunk.size();
-    chunk.resize(held + ChunkSize);
-    const int read = stream.readRawData(chunk.data() + held, int(ChunkSize));
+    chunk.resize(held + wanted);
+    const int read = stream.readRawData(chunk.data() + held, int(wanted));
     chunk.resize(held + std::max(read, 0));
     return read > 0;
 }

@@ -1,7 +1,9 @@
 #ifndef VELKVIEW_H
 #define VELKVIEW_H
 
+#include "designstore.h"
 #include "exportmimedata.h"
+#include "storesnapshot.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -18,6 +20,10 @@ class VELKItem;
 // in order of first occurrence. Dragging items out of it carries the drag payload, and, once an
 // exporter is set, the exported files for other programs too (ExportMimeData). A drag offers
 // a copy only: the catalogue never loses items.
+//
+// The catalogue keeps the snapshot of the store it loaded (loadStore), so that an export can
+// tell whether the store is still the one shown, and can load it again keeping what the user
+// had open and selected (reloadStore).
 class VELKView : public QTreeWidget
 {
     Q_OBJECT
@@ -30,12 +36,27 @@ public:
     // leaves the catalogue empty; a damaged one leaves the records read whole before the damage.
     void loadIndex(QString path);
 
+    // Loads the catalogue from store's index as loadIndex does, and keeps the snapshot of the
+    // store's files taken just before: a store that changes while it is read no longer matches
+    // it. Announces catalogueLoaded().
+    void loadStore(const DesignStore &store);
+    // Loads the store of the last loadStore again, keeping the expanded groups and subgroups,
+    // the selection and the current item where the same names are still there, and the
+    // scroll position. Does nothing before the first loadStore.
+    void reloadStore();
+    // The snapshot of the store the catalogue shows; null before the first loadStore.
+    StoreSnapshot loadedStore() const;
+
     // Encodes the dragged items as the drag payload (QTreeWidget's drag data operation).
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
     // From now on a drag that carries a payload also offers its files, made by exporter in
     // folders of their own (DragOutFolders, removed with this view) when a target asks.
     void setDragOutExporter(ExportMimeData::Exporter exporter);
+
+signals:
+    // The catalogue was loaded from a store: loadedStore() is its snapshot.
+    void catalogueLoaded();
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -47,6 +68,8 @@ private:
     QHash<QString, QHash<QString, VELKItem *>> subgroupItems;
     ExportMimeData::Exporter dragOutExporter;
     std::unique_ptr<DragOutFolders> dragOutFolders;
+    QString storeFolder;
+    StoreSnapshot snapshot;
 };
 
 #endif

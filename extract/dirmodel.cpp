@@ -1,15 +1,15 @@
 #include "dirmodel.h"
 
+#include "designstore.h"
 #include "dragpayload.h"
 #include "exportjob.h"
 #include "mltconversion.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QMimeData>
 
 DirModel::DirModel(QObject *parent)
-    : DirModel(QCoreApplication::applicationDirPath() + QStringLiteral("/save/designs.bin"), parent)
+    : DirModel(DesignStore(DesignStore::defaultFolder()).dataPath(), parent)
 {
 }
 
@@ -30,21 +30,16 @@ int DirModel::columnCount(const QModelIndex &) const
 bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                             const QModelIndex &parent)
 {
-    dropFailures.clear();
-    dropCancelled = false;
-    dropPlanned = dropExported = 0;
     const QString folder = filePath(parent);
     if (!parent.isValid() || !QFileInfo(folder).isDir()) {
-        dropFailures.append({folder, tr("is not a folder")});
+        dropOutcome = {{{folder, tr("is not a folder")}}};
         return false;
     }
     ExportJob job(designsPath, folder, data ? data->data(DragPayload::mimeType) : QByteArray());
+    job.setExpectedStore(expectedStore);
     emit exportStarted(&job);
     const bool exported = job.run();
-    dropFailures = job.failures();
-    dropCancelled = job.wasCancelled();
-    dropPlanned = job.designsPlanned();
-    dropExported = job.designsExported();
+    dropOutcome = job.outcome();
     // The model watches the folders it lists, so the new folders show without a refresh.
     return exported;
 }
@@ -52,29 +47,24 @@ bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
 QStringList DirModel::lastDropFailures() const
 {
     QStringList names;
-    for (const ExportFailure &failure : dropFailures)
+    for (const ExportFailure &failure : dropOutcome.failures)
         names.append(failure.name);
     return names;
 }
 
-QList<ExportFailure> DirModel::lastDropFailureReasons() const
+ExportOutcome DirModel::lastDropOutcome() const
 {
-    return dropFailures;
+    return dropOutcome;
 }
 
-bool DirModel::lastDropCancelled() const
+void DirModel::setDesignsPath(const QString &path)
 {
-    return dropCancelled;
+    designsPath = path;
 }
 
-int DirModel::lastDropPlanned() const
+void DirModel::setExpectedStore(const StoreSnapshot &store)
 {
-    return dropPlanned;
-}
-
-int DirModel::lastDropExported() const
-{
-    return dropExported;
+    expectedStore = store;
 }
 
 QByteArray DirModel::convertDesign(QDataStream &designData, qint32 recordCount)

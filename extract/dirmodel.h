@@ -1,8 +1,9 @@
 #ifndef DIRMODEL_H
 #define DIRMODEL_H
 
-#include "exportfailure.h"
 #include "exportjob.h"
+#include "exportoutcome.h"
+#include "storesnapshot.h"
 
 #include <QByteArray>
 #include <QFileSystemModel>
@@ -19,7 +20,8 @@ class DirModel : public QFileSystemModel
     Q_OBJECT
 
 public:
-    // Reads designs from save/designs.bin beside the executable.
+    // Reads designs from save/designs.bin beside the executable until setDesignsPath says
+    // otherwise.
     explicit DirModel(QObject *parent = nullptr);
     // Reads designs from the data file at designsPath.
     explicit DirModel(const QString &designsPath, QObject *parent = nullptr);
@@ -30,17 +32,20 @@ public:
 
     // Exports the payload of data into the folder at parent, and returns once every file is
     // written or has failed. Returns false when anything of it could not be exported or the
-    // export was cancelled; lastDropFailures() then names what.
+    // export was cancelled; lastDropFailures() then names what. A store that is no longer the
+    // expected one gets nothing written; the outcome says storeChanged.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
-    // What the most recent drop could not export, in payload order: names, and with reasons.
+    // What the most recent drop could not export, in payload order, and how far it came.
     QStringList lastDropFailures() const;
-    QList<ExportFailure> lastDropFailureReasons() const;
-    // Whether the most recent drop was cancelled, and how far it had come.
-    bool lastDropCancelled() const;
-    int lastDropPlanned() const;
-    int lastDropExported() const;
+    ExportOutcome lastDropOutcome() const;
+
+    // The design data file that drops read: the store's, as the window decides it.
+    void setDesignsPath(const QString &path);
+    // The store that drops must find unchanged, as the catalogue read it (ExportJob's check);
+    // a null snapshot, the default, is not checked.
+    void setExpectedStore(const StoreSnapshot &store);
 
     // Turns recordCount component records, read from designData at its position, into the
     // complete bytes of a .mlt file: a 4-byte zero header, then one 12-byte entry per distinct
@@ -55,10 +60,8 @@ signals:
 
 private:
     QString designsPath;
-    QList<ExportFailure> dropFailures;
-    bool dropCancelled = false;
-    int dropPlanned = 0;
-    int dropExported = 0;
+    StoreSnapshot expectedStore;
+    ExportOutcome dropOutcome;
 };
 
 #endif

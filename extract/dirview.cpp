@@ -3,13 +3,11 @@
 #include "dirmodel.h"
 #include "dragpayload.h"
 #include "exportprogress.h"
-#include "exportreport.h"
+#include "exportwarning.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QMessageBox>
 #include <QMimeData>
 
 DirView::DirView(QWidget *parent)
@@ -45,6 +43,16 @@ DirView::DirView(QWidget *parent)
 
 DirView::~DirView() = default;
 
+void DirView::setDesignsPath(const QString &path)
+{
+    model->setDesignsPath(path);
+}
+
+void DirView::setExpectedStore(const StoreSnapshot &store)
+{
+    model->setExpectedStore(store);
+}
+
 void DirView::dragEnterEvent(QDragEnterEvent *event)
 {
     event->setAccepted(event->mimeData()->formats().contains(DragPayload::mimeType));
@@ -65,8 +73,13 @@ void DirView::dropEvent(QDropEvent *event)
     // Always a copy: a move would let the catalogue remove the items that were dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (!model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
-        warnAboutLastDrop();
+    if (model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
+        return;
+    const ExportOutcome outcome = model->lastDropOutcome();
+    // The warning says the catalogue has been reloaded: it is, by the time the box shows.
+    if (outcome.storeChanged)
+        emit storeChanged();
+    ExportWarning::show(window(), outcome);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model
@@ -100,40 +113,4 @@ QModelIndex DirView::dropFolderAt(const QDropEvent *event) const
     if (!QFileInfo(model->filePath(index)).isWritable())
         return {};
     return index;
-}
-
-// One warning per drop, without blocking: how far a cancelled export came, the first few names
-// that failed and how many more, and why, grouped by reason. Every name and reason is in the
-// details; names are elided in the text so that the box fits the screen whatever they are.
-void DirView::warnAboutLastDrop()
-{
-    constexpr int Shown = 5;
-    const QList<ExportFailure> failures = model->lastDropFailureReasons();
-    QStringList lines;
-    if (model->lastDropCancelled()) {
-        lines.append(tr("The export was cancelled: %1 of %2 designs were exported.")
-                         .arg(model->lastDropExported())
-                         .arg(model->lastDropPlanned()));
-    }
-    if (!failures.isEmpty()) {
-        lines.append(failures.size() == 1 ? tr("Could not export this item:")
-                                          : tr("Could not export these %1 items:").arg(failures.size()));
-    }
-    const QFontMetrics metrics(font());
-    const int nameWidth = metrics.averageCharWidth() * 60;
-    for (const ExportFailure &failure : failures.mid(0, Shown)) {
-        const QString name = failure.name.isEmpty() ? tr("(unnamed)") : failure.name;
-        lines.append(metrics.elidedText(name, Qt::ElideMiddle, nameWidth));
-    }
-    if (failures.size() > Shown)
-        lines.append(tr("and %1 more.").arg(failures.size() - Shown));
-
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("VELK Extractor"), lines.join(QLatin1Char('\n')),
-                                QMessageBox::Ok, window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    if (!failures.isEmpty()) {
-        box->setInformativeText(ExportReport::reasonSummary(failures));
-        box->setDetailedText(ExportReport::details(failures));
-    }
-    box->open();
 }

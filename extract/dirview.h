@@ -1,13 +1,16 @@
 #ifndef DIRVIEW_H
 #define DIRVIEW_H
 
+#include "storesnapshot.h"
+
 #include <QTreeView>
 
 class DirModel;
 
 // The folder tree: the file system's folders, onto which catalogue drags are dropped. A drag
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
-// the drop goes to that folder.
+// the drop goes to that folder. A drop that finds the store changed since the catalogue read
+// it writes nothing and announces storeChanged(), before its warning is shown.
 class DirView : public QTreeView
 {
     Q_OBJECT
@@ -15,6 +18,15 @@ class DirView : public QTreeView
 public:
     explicit DirView(QWidget *parent = nullptr);
     ~DirView() override;
+
+    // The design data file that drops on this tree read.
+    void setDesignsPath(const QString &path);
+    // The store that drops must find unchanged (DirModel::setExpectedStore).
+    void setExpectedStore(const StoreSnapshot &store);
+
+signals:
+    // A drop found the store changed; whoever shows the catalogue loads it again.
+    void storeChanged();
 
 protected:
     // Lets catalogue drags in, so that each move over a row is decided by dragMoveEvent.
@@ -29,7 +41,6 @@ private slots:
 
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
-    void warnAboutLastDrop();
 
     DirModel *model;
 };

@@ -26,9 +26,9 @@ namespace {
 
 // A payload this small (a few dozen designs) is exported on the calling thread: starting
 // threads and an event loop would cost more than the export itself.
-constexpr qsizetype InlinePayloadBytes = 2048;
+constexpr qsizetype DefaultInlinePayloadBytes = 2048;
 // Each writer beyond the first should have this many files to write to pay for its thread.
-constexpr size_t FilesPerWriter = 64;
+constexpr int DefaultFilesPerWriter = 64;
 // Measured on 16 cores: more writers than this only queue on the folder's lock.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
@@ -89,11 +89,14 @@ struct ExportJob::Work
 
     int dropFolder = -1;
     int dataFile = -1;
+    StoreSnapshot::File dataAtOpen; // the data file as the export opened it
+    std::atomic<bool> dataChanged{false};
     std::unique_ptr<ExportPlan> plan;
     std::atomic<int> planned{0};
     std::atomic<int> done{0};
     std::atomic<int> exported{0};
     std::vector<FileRange> batches; // of the planned files, in the order writers take them
+    std::vector<char> written;      // of each planned file; each is set by one writer only
     std::atomic<size_t> nextBatch{0};
     std::atomic<bool> finished{false};
     std::mutex failuresLock;
@@ -102,7 +105,9 @@ struct ExportJob::Work
     // Writes batch after batch of planned files until none is left or the job is cancelled.
     void writeFiles(const std::atomic<bool> &cancelled);
     // Returns why the file could not be written, or nothing.
-    QString writeFile(const ExportPlan::File &file, QByteArray &mlt) const;
+    QString writeFile(const ExportPlan::File &file, QByteArray &mlt);
+    // Whether the data file still has the size and modification time it was opened with.
+    bool dataUnchanged();
 };
 
 void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
@@ -130,24 +135,34 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
         } catch (...) {
             reason = tr("an unexpected error");
         }
-        if (reason.isEmpty())
+        if (reason.isEmpty()) {
+            written[i] = true;
             ++exported;
-        else
+        } else {
             failures.push_back({file.sequence, file.designName, reason});
+        }
         ++done;
     }
     const std::lock_guard<std::mutex> lock(failuresLock);
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
 
-QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt) const
+QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt)
 {
     if (file.recordCount > 0) {
         if (dataFile < 0)
             return tr("the store's data file cannot be read");
+        const auto changed = [] { return tr("the design store changed during the export"); };
+        if (dataChanged.load(std::memory_order_relaxed))
+            return changed();
         const MltConversion::Result read = file.offset < 0
             ? MltConversion::Result::CutShort
             : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+        // Read after the store's application began to rewrite the file in place, the records
+        // may be another design's, or cut short by the rewrite: checked after the read, so that
+        // a read that saw new bytes also sees the new modification time.
+        if (!dataUnchanged())
+            return changed();
         // A design that cannot be read whole gets no file: an earlier file of its name stays.
         if (read == MltConversion::Result::CutShort)
             return tr("the design's records are cut short in designs.bin");
@@ -161,6 +176,15 @@ QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt
     return error == 0 ? QString() : qt_error_string(error);
 }
 
+bool ExportJob::Work::dataUnchanged()
+{
+    const StoreSnapshot::File now = StoreSnapshot::File::ofDescriptor(dataFile);
+    if (now.size == dataAtOpen.size && now.modifiedNs == dataAtOpen.modifiedNs)
+        return true;
+    dataChanged = true;
+    return false;
+}
+
 ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
                      const QByteArray &payload, QObject *parent)
     : QObject(parent)
@@ -168,14 +192,27 @@ ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
     , dropFolder(dropFolder)
     , payload(payload)
     , maxWriters(defaultMaxWriters())
+    , inlinePayloadBytes(DefaultInlinePayloadBytes)
+    , filesPerWriter(DefaultFilesPerWriter)
 {
 }
 
 ExportJob::~ExportJob() = default;
 
+void ExportJob::setExpectedStore(const StoreSnapshot &store)
+{
+    expectedStore = store;
+}
+
 void ExportJob::setMaxWriters(int writers)
 {
     maxWriters = std::max(writers, 1);
+}
+
+void ExportJob::setThreadThresholds(qsizetype inlineBytes, int filesForAWriter)
+{
+    inlinePayloadBytes = inlineBytes;
+    filesPerWriter = std::max(filesForAWriter, 1);
 }
 
 int ExportJob::defaultMaxWriters()
@@ -186,6 +223,8 @@ int ExportJob::defaultMaxWriters()
 bool ExportJob::run()
 {
     failed.clear();
+    topLevel.clear();
+    storeChanged = false;
     state = std::make_unique<Work>();
     state->dropFolder = ::open(QFile::encodeName(dropFolder).constData(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -195,8 +234,15 @@ bool ExportJob::run()
     }
     // A design that needs data that cannot be read fails alone.
     state->dataFile = ::open(QFile::encodeName(designsPath).constData(), O_RDONLY | O_CLOEXEC);
+    state->dataAtOpen = StoreSnapshot::File::ofDescriptor(state->dataFile);
+    if (!expectedStore.isNull()
+        && (state->dataAtOpen != expectedStore.data()
+            || StoreSnapshot::File::at(expectedStore.indexPath()) != expectedStore.index())) {
+        storeChanged = true;
+        return false;
+    }
 
-    if (payload.size() <= InlinePayloadBytes) {
+    if (payload.size() <= inlinePayloadBytes) {
         work();
     } else {
         QEventLoop loop;
@@ -223,6 +269,8 @@ bool ExportJob::run()
     });
     for (const ExportPlan::Failure &failure : all)
         failed.append({failure.name, failure.reason});
+    topLevel = topLevelEntriesOf(*state);
+    storeChanged = state->dataChanged;
     emitProgress();
     const bool complete = failed.isEmpty() && !wasCancelled();
     state->plan.reset();
@@ -254,6 +302,34 @@ QList<ExportFailure> ExportJob::failures() const
     return failed;
 }
 
+ExportOutcome ExportJob::outcome() const
+{
+    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
+}
+
+QStringList ExportJob::topLevelEntries() const
+{
+    return topLevel;
+}
+
+QStringList ExportJob::topLevelEntriesOf(const Work &work) const
+{
+    std::vector<ExportPlan::TopLevelFolder> entries = work.plan->topLevelFolders();
+    const std::vector<ExportPlan::File> &files = work.plan->files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].folder == 0 && work.written[i])
+            entries.push_back({files[i].name, files[i].sequence});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
+    const QString prefix = dropFolder.endsWith(QLatin1Char('/')) ? dropFolder
+                                                                 : dropFolder + QLatin1Char('/');
+    QStringList paths;
+    for (const ExportPlan::TopLevelFolder &entry : entries)
+        paths.append(prefix + QFile::decodeName(entry.name));
+    return paths;
+}
+
 // Plans the payload, then writes its files on as many writers as pay for themselves.
 void ExportJob::work()
 {
@@ -263,9 +339,11 @@ void ExportJob::work()
     state->plan->make(reader, cancelled);
     const size_t fileCount = state->plan->files().size();
     state->batches = batchesOf(state->plan->files());
+    state->written.assign(fileCount, false);
     state->planned = int(fileCount);
 
-    const int writers = int(std::clamp<size_t>(fileCount / FilesPerWriter, 1, size_t(maxWriters)));
+    const int writers =
+        int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
     std::vector<std::thread> others;
     try {
         for (int i = 1; i < writers; ++i)

@@ -94,6 +94,11 @@ const std::vector<ExportPlan::Failure> &ExportPlan::failures() const
     return planFailures;
 }
 
+const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() const
+{
+    return topFolders;
+}
+
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
     if (!folderRun) {
@@ -101,10 +106,16 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
         enclosingFolders.clear();
     }
     enclosingFolders.push_back(currentFolder);
+    const int parent = currentFolder;
+    const QByteArray component = QFile::encodeName(pathComponent(name));
     QString failure;
-    currentFolder = makeFolder(currentFolder, QFile::encodeName(pathComponent(name)), failure);
+    currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
+    else if (parent == DropFolder && !component.isEmpty() && !topFolderNames.contains(component)) {
+        topFolderNames.insert(component);
+        topFolders.push_back({component, sequence});
+    }
     folderRun = true;
 }
 
@@ -142,10 +153,15 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
 {
     const Folder &parentFolder = placedFolders[size_t(parent)];
-    const qsizetype pathLength = placement[size_t(parent)].pathLength + 1 + name.size();
+    const qsizetype pathLength = placement[size_t(parent)].pathLength + (name.isEmpty() ? 0 : 1 + name.size());
     int handle = -1;
     if (parentFolder.handle < 0) {
         failure = parentFolder.failure;
+    } else if (name.isEmpty()) {
+        // A folder without a name is the folder it would be made in, as its path says.
+        handle = ::fcntl(parentFolder.handle, F_DUPFD_CLOEXEC, 0);
+        if (handle < 0)
+            failure = reasonOf(errno);
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
         failure = reasonOf(ENAMETOOLONG);

@@ -43,6 +43,12 @@ public:
         qint64 sequence = 0;      // the entry's place in the payload
     };
 
+    struct TopLevelFolder
+    {
+        QByteArray name;
+        qint64 sequence = 0;
+    };
+
     struct Failure
     {
         qint64 sequence = 0;
@@ -63,6 +69,8 @@ public:
     const std::vector<File> &files() const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
+    // The folders made or found directly in the drop folder, each once, in payload order.
+    const std::vector<TopLevelFolder> &topLevelFolders() const;
 
     // The name as one path component: separators and the zero character become "_", and "."
     // and ".." become "_" and "__". The result is taken as the file system will store it (an
@@ -86,6 +94,8 @@ private:
     std::vector<Folder> placedFolders;
     std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
     std::vector<File> plannedFiles;
+    std::vector<TopLevelFolder> topFolders;
+    QSet<QByteArray> topFolderNames;
     std::vector<Failure> planFailures;
     int currentFolder = 0;
     std::vector<int> enclosingFolders;     // of each open folder entry, innermost last

@@ -1,14 +1,14 @@
 #ifndef FUZZSUPPORT_H
 #define FUZZSUPPORT_H
 
+#include "mltreference.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QtEndian>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
-#include <unordered_set>
 
 // A broken invariant is a crash to libFuzzer: it keeps the input and stops.
 #define FUZZ_CHECK(condition, what)                                                      \
@@ -35,18 +35,11 @@ inline void startApplication()
     Q_UNUSED(application);
 }
 
-// What every .mlt file must be, whatever went in: a zero header, then whole 12-byte entries,
-// each with 01 00 at bytes 8-9, no two equal.
+// What every .mlt file must be, whatever went in (see MltReference::fault).
 inline void checkMlt(const QByteArray &mlt)
 {
-    FUZZ_CHECK(mlt.size() >= 4 && (mlt.size() - 4) % 12 == 0, ".mlt is 4 + 12n bytes long");
-    FUZZ_CHECK(qFromLittleEndian<qint32>(mlt.constData()) == 0, ".mlt header is zero");
-    std::unordered_set<std::string_view> entries;
-    for (qsizetype at = 4; at < mlt.size(); at += 12) {
-        const std::string_view entry(mlt.constData() + at, 12);
-        FUZZ_CHECK(entry[8] == 1 && entry[9] == 0, "bytes 8-9 of an entry are 01 00");
-        FUZZ_CHECK(entries.insert(entry).second, "no entry is repeated");
-    }
+    const QString fault = MltReference::fault(mlt);
+    FUZZ_CHECK(fault.isEmpty(), qPrintable(fault));
 }
 
 #endif

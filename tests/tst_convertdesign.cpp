@@ -1,4 +1,5 @@
 #include "dirmodel.h"
+#include "mltreference.h"
 #include "storewriter.h"
 
 #include <QBuffer>
@@ -28,26 +29,6 @@ QByteArray bytesOf(const QList<ComponentRecord> &records)
     for (const ComponentRecord &r : records)
         bytes += StoreWriter::recordBytes(r);
     return bytes;
-}
-
-// The .mlt entry a record stands for, written out by hand: the four values, 1, extraValue,
-// each as its low 16 bits, little-endian.
-QByteArray entryOf(const ComponentRecord &r)
-{
-    QByteArray entry;
-    QDataStream out(&entry, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << qint16(r.valueA) << qint16(r.valueB) << qint16(r.valueC) << qint16(r.valueD)
-        << qint16(1) << qint16(r.kind == 1 ? r.extraValue : 0);
-    return entry;
-}
-
-QByteArray mltOf(const QList<ComponentRecord> &distinctRecords)
-{
-    QByteArray mlt(4, '\0');
-    for (const ComponentRecord &r : distinctRecords)
-        mlt += entryOf(r);
-    return mlt;
 }
 
 // The conversion as a plain loop, value by value through QDataStream, with a QHash of lists
@@ -198,7 +179,7 @@ void TestConvertDesign::convert_data()
     addForBothSources("kind 0: no extraValue read", noPrefix, bytesOf({record(0, 1, 2, 3, 4, 99)}),
                       1, QByteArray::fromHex("00000000 0100 0200 0300 0400 0100 0000"), 24);
     addForBothSources("after other data, followed by more", prefix, bytesOf({x, y}) + "more", 2,
-                      mltOf({x, y}), 52);
+                      MltReference::mltOf({x, y}), 52);
 
     for (qint32 count : {0, -1, std::numeric_limits<qint32>::min()}) {
         addForBothSources("recordCount " + QByteArray::number(count), prefix, bytesOf({x}), count,
@@ -210,18 +191,18 @@ void TestConvertDesign::convert_data()
     for (qint32 kind : {2, 0x10001, -1, std::numeric_limits<qint32>::min() + 1}) {
         const ComponentRecord r = record(kind, 1, 2, 3, 4, 5, 6);
         addForBothSources("kind " + QByteArray::number(kind) + " is 24 bytes", noPrefix,
-                          bytesOf({r, x, r}), 3, mltOf({r, x}), 24 + 28 + 24);
+                          bytesOf({r, x, r}), 3, MltReference::mltOf({r, x}), 24 + 28 + 24);
     }
 
     const ComponentRecord noExtra = record(1, 1, 2, 3, 4, 0, 0);
     for (qint32 kind : {0, 2}) {
         addForBothSources("kind 1 with extraValue 0 equals kind " + QByteArray::number(kind),
                           noPrefix, bytesOf({noExtra, record(kind, 1, 2, 3, 4, 7)}), 2,
-                          mltOf({noExtra}), 52);
+                          MltReference::mltOf({noExtra}), 52);
     }
     addForBothSources("differing in skippedValue only", noPrefix,
                       bytesOf({x, record(1, 1, 2, 3, 4, -7, 5), record(1, 1, 2, 3, 4, 0, 5)}), 3,
-                      mltOf({x}), 84);
+                      MltReference::mltOf({x}), 84);
 
     // Above bit 15 nothing counts, in any of the retained values.
     const QList<ComponentRecord> aboveBit15 = {
@@ -232,38 +213,38 @@ void TestConvertDesign::convert_data()
     const char *fields[] = {"valueA", "valueB", "valueC", "valueD", "extraValue"};
     for (int i = 0; i < aboveBit15.size(); ++i) {
         addForBothSources(QByteArray("differing above bit 15 in ") + fields[i], noPrefix,
-                          bytesOf({x, aboveBit15[i]}), 2, mltOf({x}), 56);
+                          bytesOf({x, aboveBit15[i]}), 2, MltReference::mltOf({x}), 56);
     }
     addForBothSources("-1 equals 65535", noPrefix,
                       bytesOf({record(1, -1, -1, -1, -1, 0, -1),
                                record(1, 65535, 65535, 65535, 65535, 0, 65535)}), 2,
                       QByteArray::fromHex("00000000 ffff ffff ffff ffff 0100 ffff"), 56);
 
-    addForBothSources("identical records", noPrefix, bytesOf({y, y, y, y, y}), 5, mltOf({y}),
+    addForBothSources("identical records", noPrefix, bytesOf({y, y, y, y, y}), 5, MltReference::mltOf({y}),
                       5 * 24);
     const QList<ComponentRecord> distinct = {x, y, z, record(0, 1, 2, 3, 5), record(1, 1, 2, 3, 4),
                                              record(-4, -5, -6, -7, -8)};
-    addForBothSources("all distinct", noPrefix, bytesOf(distinct), 6, mltOf(distinct), -1);
-    addForBothSources("X Y X Z Y", noPrefix, bytesOf({x, y, x, z, y}), 5, mltOf({x, y, z}),
+    addForBothSources("all distinct", noPrefix, bytesOf(distinct), 6, MltReference::mltOf(distinct), -1);
+    addForBothSources("X Y X Z Y", noPrefix, bytesOf({x, y, x, z, y}), 5, MltReference::mltOf({x, y, z}),
                       28 + 24 + 28 + 24 + 24);
     const QList<ComponentRecord> oneKey = {record(0, 1, 2, 3, 4), record(0, 9, 2, 3, 4),
                                            record(0, 1, 2, 3, 9), record(1, 1, 2, 3, 4, 0, 9)};
     addForBothSources("same bucketKey, different entries", noPrefix,
-                      bytesOf(oneKey + oneKey), 8, mltOf(oneKey), -1);
+                      bytesOf(oneKey + oneKey), 8, MltReference::mltOf(oneKey), -1);
 
     // A design cut short by the end of the data: the records read whole, and no more.
     addForBothSources("no data at all", noPrefix, QByteArray(), 1, header, 0,
                       QDataStream::ReadPastEnd);
-    addForBothSources("ends at a record boundary", noPrefix, bytesOf({x, y}), 5, mltOf({x, y}), -1,
+    addForBothSources("ends at a record boundary", noPrefix, bytesOf({x, y}), 5, MltReference::mltOf({x, y}), -1,
                       QDataStream::ReadPastEnd);
-    addForBothSources("ends inside kind", noPrefix, bytesOf({x, y}) + QByteArray(2, '\0'), 3, mltOf({x, y}), -1,
+    addForBothSources("ends inside kind", noPrefix, bytesOf({x, y}) + QByteArray(2, '\0'), 3, MltReference::mltOf({x, y}), -1,
                       QDataStream::ReadPastEnd);
     addForBothSources("ends inside a 24-byte record", noPrefix, bytesOf({x, y}).chopped(10), 2,
-                      mltOf({x}), -1, QDataStream::ReadPastEnd);
+                      MltReference::mltOf({x}), -1, QDataStream::ReadPastEnd);
     addForBothSources("ends before extraValue", noPrefix, bytesOf({y, record(1, 0, 0, 0, 0)}).chopped(4),
-                      2, mltOf({y}), -1, QDataStream::ReadPastEnd);
+                      2, MltReference::mltOf({y}), -1, QDataStream::ReadPastEnd);
     addForBothSources("recordCount 2^31-1 on short data", prefix, bytesOf({x, y, z}),
-                      std::numeric_limits<qint32>::max(), mltOf({x, y, z}), -1,
+                      std::numeric_limits<qint32>::max(), MltReference::mltOf({x, y, z}), -1,
                       QDataStream::ReadPastEnd);
 }
 
@@ -369,8 +350,8 @@ void TestConvertDesign::eachCallStandsAlone()
     DesignData in(source, bytesOf(first + second), 0);
 
     const QByteArray firstMlt = DirModel::convertDesign(in.stream, 3);
-    QCOMPARE(firstMlt.toHex(' '), mltOf({x, y}).toHex(' '));
-    QCOMPARE(DirModel::convertDesign(in.stream, 3).toHex(' '), mltOf({y, z}).toHex(' '));
+    QCOMPARE(firstMlt.toHex(' '), MltReference::mltOf({x, y}).toHex(' '));
+    QCOMPARE(DirModel::convertDesign(in.stream, 3).toHex(' '), MltReference::mltOf({y, z}).toHex(' '));
     QVERIFY(in.stream.atEnd());
 
     QVERIFY(in.device->seek(0));

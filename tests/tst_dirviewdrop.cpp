@@ -1,5 +1,6 @@
 #include "dirview.h"
 #include "dragpayload.h"
+#include "foldertree.h"
 #include "storewriter.h"
 
 #include <QCoreApplication>
@@ -42,18 +43,9 @@ QByteArray payloadOf(const QList<QPair<QString, qint64>> &designs)
 }
 
 // Files and folders below root, as sorted relative paths; a folder ends in "/".
-QStringList treeOf(const QString &root)
+QStringList pathsUnder(const QString &root)
 {
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        paths.append(QDir(root).relativeFilePath(it.filePath())
-                     + (it.fileInfo().isDir() ? QStringLiteral("/") : QString()));
-    }
-    paths.sort();
-    return paths;
+    return FolderTree::linesOf(root, FolderTree::Files::PathsOnly);
 }
 
 enum class RowSpot { Middle, UpperEdge, LowerEdge };
@@ -198,7 +190,7 @@ void TestDirViewDrop::dropLandsInTheRowsFolder()
     Qt::DropAction endedWith = Qt::IgnoreAction;
     QVERIFY(dragAndDrop(payloadOf({{"D", designOffset}}), pos, proposed, &endedWith));
     QCOMPARE(endedWith, Qt::CopyAction);
-    QCOMPARE(treeOf(folders->path()), (QStringList{"a/", "b/", "b/D.mlt", "c/"}));
+    QCOMPARE(pathsUnder(folders->path()), (QStringList{"a/", "b/", "b/D.mlt", "c/"}));
     QFile mlt(folders->filePath(QStringLiteral("b/D.mlt")));
     QVERIFY(mlt.open(QIODevice::ReadOnly));
     QCOMPARE(mlt.readAll().toHex(' '), mltOfDesign().toHex(' '));
@@ -230,7 +222,7 @@ void TestDirViewDrop::failedDropWarnsOnce()
     QVERIFY(b.isValid());
     QVERIFY(dragAndDrop(payloadOf(designs), view->visualRect(b).center(), Qt::CopyAction));
 
-    QCOMPARE(treeOf(folders->path()), (QStringList{"a/", "b/", "b/D.mlt", "c/"}));
+    QCOMPARE(pathsUnder(folders->path()), (QStringList{"a/", "b/", "b/D.mlt", "c/"}));
     const QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->icon(), QMessageBox::Warning);

@@ -1,5 +1,7 @@
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "foldertree.h"
+#include "mltreference.h"
 #include "storewriter.h"
 #include "velkview.h"
 
@@ -20,20 +22,6 @@ namespace {
 ComponentRecord record(qint32 kind, qint32 a, qint32 b, qint32 c, qint32 d, qint32 extra = 0)
 {
     return ComponentRecord{kind, a, b, c, d, 0, extra};
-}
-
-// The .mlt bytes of distinct records, written out by hand.
-QByteArray mltOf(const QList<ComponentRecord> &records)
-{
-    QByteArray mlt;
-    QDataStream out(&mlt, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << qint32(0);
-    for (const ComponentRecord &r : records) {
-        out << qint16(r.valueA) << qint16(r.valueB) << qint16(r.valueC) << qint16(r.valueD)
-            << qint16(1) << qint16(r.kind == 1 ? r.extraValue : 0);
-    }
-    return mlt;
 }
 
 QByteArray bytesOf(const DragPayload &payload)
@@ -68,39 +56,9 @@ QByteArray unknownEntry(qint16 flag)
     return QByteArray(1, char(flag & 0xFF)) + char(quint16(flag) >> 8);
 }
 
-// Lines that describe a tree of folders and files: "path/" for a folder, "path = hex bytes"
-// for a file.
-QString folder(const QString &path)
-{
-    return path + QLatin1Char('/');
-}
-
-QString file(const QString &path, const QByteArray &bytes)
-{
-    return path + QStringLiteral(" = ") + QString::fromLatin1(bytes.toHex(' '));
-}
-
-// Everything below root, hidden entries included, as sorted lines.
-QStringList treeOf(const QString &root)
-{
-    QStringList lines;
-    const QDir top(root);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString path = top.relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-            lines.append(folder(path));
-        } else {
-            QFile f(it.filePath());
-            lines.append(f.open(QIODevice::ReadOnly) ? file(path, f.readAll())
-                                                     : path + QStringLiteral(" (unreadable)"));
-        }
-    }
-    lines.sort();
-    return lines;
-}
+// Lines that describe a tree of folders and files (see FolderTree).
+constexpr auto folder = &FolderTree::folderLine;
+constexpr auto file = &FolderTree::fileLine;
 
 // Makes the tree that lines describe below root.
 void makeTree(const QString &root, const QStringList &lines)
@@ -172,9 +130,9 @@ void TestDropExtraction::initTestCase()
     dataSize = writer.dataBytes().size();
     QVERIFY(writer.writeTo(store.path()));
     designsPath = store.filePath(QStringLiteral("designs.bin"));
-    mltA = mltOf(recordsA);
-    mltB = mltOf(recordsB);
-    mltC = mltOf(recordsC);
+    mltA = MltReference::mltOf(recordsA);
+    mltB = MltReference::mltOf(recordsB);
+    mltC = MltReference::mltOf(recordsC);
 }
 
 void TestDropExtraction::init()

@@ -446,7 +446,7 @@ void TestExportJob::cancelledDropWarnsWithCount()
 
     const int exported = fileCount(treeOf(folder));
     QVERIFY(exported > 0 && exported < 4000);
-    QVERIFY(model->lastDropCancelled());
+    QVERIFY(model->lastDropOutcome().cancelled);
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(),

@@ -6,7 +6,9 @@
 #include "dirmodel.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "exportjob.h"
 #include "exportmimedata.h"
+#include "foldertree.h"
 #include "storewriter.h"
 
 #include <QDirIterator>
@@ -31,30 +33,6 @@ QList<ComponentRecord> recordsOf(int seed, int count)
         records.append(record);
     }
     return records;
-}
-
-// Every folder (with a trailing "/") and file under root, relative to it, each file with its
-// bytes in hexadecimal, sorted.
-QStringList contentsUnder(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QString entry = QDir(root).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir()) {
-            entry += QLatin1Char('/');
-        } else {
-            QFile file(it.filePath());
-            entry += QLatin1Char(' ')
-                + QString::fromLatin1(file.open(QIODevice::ReadOnly) ? file.readAll().toHex()
-                                                                     : "(unreadable)");
-        }
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
 }
 
 QStringList entriesOf(const QString &folder)
@@ -127,9 +105,11 @@ DirModel &TestExportMimeData::dirModel()
 // A drop of the data on the folder, as the folder tree does, counted.
 ExportMimeData::Exporter TestExportMimeData::dropExporter()
 {
-    return [this](const QMimeData &data, const QString &folder) {
+    return [this](const QByteArray &payload, const QString &folder) {
         ++exports;
-        dirModel().dropMimeData(&data, Qt::CopyAction, -1, -1, dirModel().index(folder));
+        ExportJob job(store.path() + QStringLiteral("/designs.bin"), folder, payload);
+        job.run();
+        return job.topLevelEntries();
     };
 }
 
@@ -195,7 +175,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce_data()
                p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
                p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
            })
-        << QStringList{"Rose bed.mlt", "Rose bed (2).mlt", "Terrace", "Compact_galley.mlt",
+        << QStringList{"Rose bed.mlt", "Terrace", "Compact_galley.mlt", "Rose bed (2).mlt",
                        "Herb bed.mlt"};
 }
 
@@ -213,7 +193,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
         QVERIFY(dirModel().dropMimeData(&data, Qt::CopyAction, -1, -1,
                                         dirModel().index(dropped.path())));
     }
-    const QStringList expected = contentsUnder(dropped.path());
+    const QStringList expected = treeOf(dropped.path());
     QVERIFY(!expected.isEmpty());
 
     DragOutFolders folders(base->path());
@@ -229,7 +209,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
         listed.append(url.fileName());
     }
     QCOMPARE(listed, topLevel);
-    QCOMPARE(contentsUnder(folder), expected);
+    QCOMPARE(treeOf(folder), expected);
 
     // Asked again, as file managers do while the pointer hovers and after the drop, in both
     // the forms they ask in: the same files, made no more.
@@ -241,7 +221,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
         QCOMPARE(data.data(QStringLiteral("text/uri-list")), uriList);
     }
     QCOMPARE(exports, 1);
-    QCOMPARE(contentsUnder(folder), expected);
+    QCOMPARE(treeOf(folder), expected);
     QCOMPARE(entriesOf(QFileInfo(folder).path()), QStringList{QFileInfo(folder).fileName()});
 }
 

@@ -3,6 +3,7 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "foldertree.h"
 #include "storewriter.h"
 #include "velkitem.h"
 #include "velkview.h"
@@ -52,31 +53,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         && file.write(bytes) == bytes.size();
 }
 
-// Every file below root, hidden ones included, as "relative path = hex bytes", and every
-// folder as "relative path/".
-QStringList treeOf(const QString &root)
-{
-    QStringList lines;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir(root).relativeFilePath(it.next());
-        if (it.fileInfo().isDir()) {
-            lines.append(path + QLatin1Char('/'));
-            continue;
-        }
-        QFile file(it.filePath());
-        file.open(QIODevice::ReadOnly);
-        lines.append(path + QStringLiteral(" = ") + QString::fromLatin1(file.readAll().toHex(' ')));
-    }
-    lines.sort();
-    return lines;
-}
-
-QString fileLine(const QString &path, const QByteArray &bytes)
-{
-    return path + QStringLiteral(" = ") + QString::fromLatin1(bytes.toHex(' '));
-}
+constexpr auto fileLine = &FolderTree::fileLine;
 
 bool dropOn(const QString &folder, const QByteArray &payload, const QString &designsPath,
             QStringList *failures)

@@ -1,3 +1,4 @@
+#include "indexreference.h"
 #include "storewriter.h"
 #include "velkitem.h"
 #include "velkview.h"
@@ -108,14 +109,10 @@ QByteArray negativeLengthInFifthRecord(int field, char lengthByte)
 // set to fill.
 QByteArray withUnreadBytes(QByteArray bytes, char fill)
 {
-    qsizetype at = 8;
-    while (at < bytes.size()) {
-        for (int field = 0; field < 3; ++field) {
-            bytes[at] = fill;
-            at += 2 + qint8(bytes.at(at + 1));
-        }
-        bytes.replace(at, 16, QByteArray(16, fill));
-        at += 28;
+    for (const IndexReference::Record &record : IndexReference::records(bytes)) {
+        for (qsizetype fieldAt : record.fieldAt)
+            bytes[fieldAt] = fill;
+        bytes.replace(record.reservedAt, 16, QByteArray(16, fill));
     }
     return bytes;
 }

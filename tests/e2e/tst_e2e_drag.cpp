@@ -5,7 +5,9 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "foldertree.h"
 #include "mainwindow.h"
+#include "mltreference.h"
 #include "pointerscript.h"
 #include "storewriter.h"
 #include "velkview.h"
@@ -18,6 +20,7 @@
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
@@ -50,8 +53,8 @@ const FixtureDesign fixtureDesigns[] = {
     {"Bathrooms", "Small", "Shower room", 7, 2},
 };
 
-// A group of many designs, last in the store and folded up in the catalogue: its whole drop
-// lasts about four seconds here, long enough to watch and cancel. Its designs share ManyContents blocks of records,
+// A group of many designs, saved after the fixture's designs for the case that cancels its drop:
+// the whole drop lasts about four seconds here, long enough to watch and cancel. Its designs share ManyContents blocks of records,
 // each of many repeats of a few records, so the store stays small and the files tiny.
 constexpr char ManyGroup[] = "Warehouse";
 constexpr int ManyDesigns = 20000;
@@ -80,33 +83,6 @@ QList<ComponentRecord> fixtureRecords(int seed, int distinct)
     }
     records.append(records.first());
     return records;
-}
-
-QByteArray mltOf(const QList<ComponentRecord> &records)
-{
-    QByteArray data;
-    for (const ComponentRecord &record : records)
-        data += StoreWriter::recordBytes(record);
-    QDataStream in(data);
-    in.setByteOrder(QDataStream::LittleEndian);
-    return DirModel::convertDesign(in, qint32(records.size()));
-}
-
-// Every folder (with a trailing "/") and file under root, relative to it, sorted.
-QStringList treeUnder(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QString entry = QDir(root).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            entry += QLatin1Char('/');
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
 }
 
 // Counts what reaches a window as a whole, before any widget in it: paints of one widget, and
@@ -196,7 +172,6 @@ private:
 
     QString storeFolder;
     QHash<QString, QByteArray> expectedMlt; // by design name
-    QList<QByteArray> manyMlt;              // of the many designs' contents
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<MainWindow> window;
     VELKView *velkView = nullptr;
@@ -206,6 +181,13 @@ private:
     QSet<QString> listedFolders; // folders the model has finished reading
     QStringList catalogueAtStart;
     std::unique_ptr<QTemporaryDir> dropArea;
+
+    // The store saved by its own application while the window is open.
+private slots:
+    void catalogueFollowsStoreSavedMeanwhile();
+
+private:
+    void restoreFixtureStore();
 };
 
 void TestDragAndDrop::initTestCase()
@@ -221,20 +203,8 @@ void TestDragAndDrop::initTestCase()
     for (const FixtureDesign &design : fixtureDesigns) {
         const QList<ComponentRecord> records = fixtureRecords(design.seed, design.distinct);
         store.addDesign(design.group, design.subgroup, design.name, records);
-        expectedMlt.insert(QString::fromLatin1(design.name), mltOf(records));
+        expectedMlt.insert(QString::fromLatin1(design.name), MltReference::mltOf(records));
     }
-    qint64 manyOffsets[ManyContents];
-    for (int c = 0; c < ManyContents; ++c) {
-        const QList<ComponentRecord> few = fixtureRecords(50 + c, 2 + c % 4);
-        QList<ComponentRecord> records;
-        for (int i = 0; i < ManyRecords; ++i)
-            records.append(few[i % few.size()]);
-        manyOffsets[c] = store.addDesign(ManyGroup, "Shelves", crateName(c).toLatin1(), records);
-        manyMlt.append(mltOf(records));
-    }
-    for (int i = ManyContents; i < ManyDesigns; ++i)
-        store.addIndexRecord(ManyGroup, "Shelves", crateName(i).toLatin1(),
-                             manyOffsets[i % ManyContents], ManyRecords);
     storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
@@ -255,12 +225,9 @@ void TestDragAndDrop::initTestCase()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     velkView->expandAll();
-    catalogueItem(QString::fromLatin1(ManyGroup))->setExpanded(false);
     catalogueAtStart = catalogueContents();
-    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7 + 2 + ManyDesigns);
+    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
     for (const QString &path : catalogueAtStart) {
-        if (path.startsWith(QString::fromLatin1(ManyGroup) + QLatin1Char('/')))
-            continue;
         const QTreeWidgetItem *item = catalogueItem(path);
         QVERIFY2(velkView->viewport()->rect().contains(velkView->visualItemRect(item)),
                  qPrintable(path + QStringLiteral(" lies outside the catalogue's view")));
@@ -363,7 +330,8 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     }
     expectedTree.removeDuplicates();
     expectedTree.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(treeUnder(dropArea->path()), expectedTree, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly), expectedTree, 5000);
     for (const QString &file : std::as_const(files)) {
         QFile mlt(target + QLatin1Char('/') + file);
         QVERIFY(mlt.open(QIODevice::ReadOnly));
@@ -405,7 +373,8 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(treeUnder(dropArea->path()), (QStringList{"first/", "second/", "third/"}));
+    QCOMPARE(FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly),
+             (QStringList{"first/", "second/", "third/"}));
     QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                     | QDir::System),
              rootBefore);
@@ -416,6 +385,38 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
 // written are complete, no part file is left, and the one warning says how far it came.
 void TestDragAndDrop::cancelledDropOfManyDesigns()
 {
+    // The store saved again with the many designs' group after the fixture's, while the window
+    // is open; the fixture's store comes back however the case ends.
+    struct Restore
+    {
+        TestDragAndDrop *test;
+        ~Restore() { test->restoreFixtureStore(); }
+    } restore{this};
+    StoreWriter store;
+    for (const FixtureDesign &design : fixtureDesigns)
+        store.addDesign(design.group, design.subgroup, design.name,
+                        fixtureRecords(design.seed, design.distinct));
+    QList<QByteArray> manyMlt;
+    qint64 manyOffsets[ManyContents];
+    for (int c = 0; c < ManyContents; ++c) {
+        const QList<ComponentRecord> few = fixtureRecords(50 + c, 2 + c % 4);
+        QList<ComponentRecord> records;
+        for (int i = 0; i < ManyRecords; ++i)
+            records.append(few[i % few.size()]);
+        manyOffsets[c] = store.addDesign(ManyGroup, "Shelves", crateName(c).toLatin1(), records);
+        manyMlt.append(MltReference::mltOf(records));
+    }
+    for (int i = ManyContents; i < ManyDesigns; ++i)
+        store.addIndexRecord(ManyGroup, "Shelves", crateName(i).toLatin1(),
+                             manyOffsets[i % ManyContents], ManyRecords);
+    QVERIFY(store.writeTo(storeFolder));
+    const QString group = QString::fromLatin1(ManyGroup);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        catalogueItem(group + QStringLiteral("/Shelves/") + crateName(ManyDesigns - 1)), 10000);
+    catalogueItem(group)->setExpanded(false);
+    QTRY_VERIFY(velkView->viewport()->rect().contains(
+        velkView->visualItemRect(catalogueItem(group))));
+
     const QString target = dropArea->path() + QStringLiteral("/second");
     const QPersistentModelIndex targetIndex = folders->index(target);
     auto *model = qobject_cast<DirModel *>(folders);
@@ -428,7 +429,6 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
         QProgressDialog *dialog = window->findChild<QProgressDialog *>();
         return dialog && dialog->isVisible() ? dialog : nullptr;
     };
-    const QString group = QString::fromLatin1(ManyGroup);
     int paintsAsked = -1;
     int releasesBefore = -1;
 
@@ -482,8 +482,8 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(model->lastDropCancelled());
-    const QStringList tree = treeUnder(target);
+    QVERIFY(model->lastDropOutcome().cancelled);
+    const QStringList tree = FolderTree::linesOf(target, FolderTree::Files::PathsOnly);
     int files = 0;
     for (const QString &entry : tree) {
         if (entry == QLatin1String("Warehouse/") || entry == QLatin1String("Warehouse/Shelves/"))
@@ -498,7 +498,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
         ++files;
     }
     QVERIFY2(files > 0 && files < ManyDesigns, qPrintable(QString::number(files)));
-    QCOMPARE(model->lastDropExported(), files);
+    QCOMPARE(model->lastDropOutcome().exported, files);
     QTRY_VERIFY(!window->findChild<QProgressDialog *>());
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QCOMPARE(warnings.size(), 1);
@@ -679,6 +679,62 @@ void TestDragAndDrop::play(PointerScript &script)
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+}
+
+// The store's application saves while the window is open, every design's records moved and
+// every design renamed (velk-e2e-move-designs, a process of its own): the catalogue shows the
+// new names without a restart, with its groups and subgroups still unfolded, and a drag of a
+// moved design writes the records it has now.
+void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
+{
+    QProcess save;
+    save.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velk-e2e-move-designs"),
+               {storeFolder, QStringLiteral(" (moved)")});
+    QVERIFY(save.waitForFinished(10000));
+    QVERIFY2(save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0,
+             save.readAllStandardError().constData());
+
+    const QString moved = QStringLiteral("Gardens/Beds/Herb bed (moved)");
+    QTRY_VERIFY_WITH_TIMEOUT(catalogueItem(moved), 10000);
+    QCOMPARE(catalogueContents().size(), catalogueAtStart.size());
+    QVERIFY(!catalogueItem(QStringLiteral("Gardens/Beds/Herb bed")));
+    for (const char *folder : {"Gardens", "Gardens/Beds", "Kitchens/Galley"})
+        QVERIFY2(catalogueItem(QLatin1String(folder))->isExpanded(), folder);
+    QTRY_VERIFY(velkView->viewport()->rect().contains(
+        velkView->visualItemRect(catalogueItem(moved))));
+
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    PointerScript script(*input);
+    scriptDrag(
+        script, {moved}, false, [=] { return folderSpot(target, RowSpot::Middle); },
+        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        QStringLiteral("the folder tree sees the drag over \"second\""));
+    if (!QTest::currentTestFailed())
+        play(script);
+    if (QTest::currentTestFailed()) {
+        restoreFixtureStore();
+        return;
+    }
+
+    const QString file = target + QStringLiteral("/Herb bed (moved).mlt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 5000);
+    QFile mlt(file);
+    QVERIFY(mlt.open(QIODevice::ReadOnly));
+    QVERIFY2(mlt.readAll() == expectedMlt.value(QStringLiteral("Herb bed")),
+             "the moved design's file does not hold its records");
+    restoreFixtureStore();
+}
+
+// The fixture's store saved again, and the catalogue back as it was, for the cases after.
+void TestDragAndDrop::restoreFixtureStore()
+{
+    StoreWriter store;
+    for (const FixtureDesign &design : fixtureDesigns)
+        store.addDesign(design.group, design.subgroup, design.name,
+                        fixtureRecords(design.seed, design.distinct));
+    QVERIFY(store.writeTo(storeFolder));
+    QTRY_COMPARE_WITH_TIMEOUT(catalogueContents(), catalogueAtStart, 10000);
 }
 
 QTEST_MAIN(TestDragAndDrop)

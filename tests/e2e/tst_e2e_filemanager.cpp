@@ -7,6 +7,7 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "foldertree.h"
 #include "mainwindow.h"
 #include "pointerscript.h"
 #include "storewriter.h"
@@ -67,30 +68,6 @@ QList<ComponentRecord> fixtureRecords(int seed, int distinct)
     }
     records.append(records.first());
     return records;
-}
-
-// Every folder (with a trailing "/") and file under root, relative to it, each file with its
-// bytes in hexadecimal, sorted.
-QStringList contentsUnder(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QString entry = QDir(root).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir()) {
-            entry += QLatin1Char('/');
-        } else {
-            QFile file(it.filePath());
-            entry += QLatin1Char(' ')
-                + QString::fromLatin1(file.open(QIODevice::ReadOnly) ? file.readAll().toHex()
-                                                                     : "(unreadable)");
-        }
-        entries.append(entry);
-    }
-    entries.sort();
-    return entries;
 }
 
 // A file manager from Debian, as a program of its own on one folder. It gets a home and a
@@ -359,8 +336,8 @@ void TestFileManagerDrag::dragIntoFileManager()
     // are still there.
     const QStringList expected = dropOnOwnTree(dragged);
     QVERIFY(!expected.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(contentsUnder(target.path()), expected, 20000);
-    QCOMPARE(contentsUnder(latestDragOutFolder()), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(treeOf(target.path()), expected, 20000);
+    QCOMPARE(treeOf(latestDragOutFolder()), expected);
 }
 
 void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
@@ -381,7 +358,7 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
         return dirView->viewport()->mapToGlobal(QPoint(rect.left() + 24, rect.center().y()));
     };
 
-    const QStringList dragOutBefore = contentsUnder(dragOutBase);
+    const QStringList dragOutBefore = treeOf(dragOutBase);
     PointerScript script(*input);
     scriptDrag(
         script, QStringLiteral("Gardens"), inboxSpot,
@@ -395,8 +372,8 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
 
     const QStringList expected = dropOnOwnTree(QStringLiteral("Gardens"));
     QVERIFY(!expected.isEmpty());
-    QTRY_COMPARE(contentsUnder(inbox), expected);
-    QCOMPARE(contentsUnder(dragOutBase), dragOutBefore);
+    QTRY_COMPARE(treeOf(inbox), expected);
+    QCOMPARE(treeOf(dragOutBase), dragOutBefore);
 }
 
 // What a drop of the catalogue item at path writes into a fresh folder of our own tree.
@@ -409,7 +386,7 @@ QStringList TestFileManagerDrag::dropOnOwnTree(const QString &path)
                                   folders->index(folder.path()))) {
         return {};
     }
-    return contentsUnder(folder.path());
+    return treeOf(folder.path());
 }
 
 // The folders made so far for drags out of the window, one per drag, oldest first.

@@ -1,0 +1,45 @@
+#include "storeargument.h"
+
+#include "designstore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+StoreArgument::StoreArgument(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("StoreArgument", "Exports designs of a design store as .mlt files."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(
+        QStringLiteral("store"),
+        QCoreApplication::translate("StoreArgument",
+                                    "The store's folder, or its designs.idx or designs.bin "
+                                    "(default: save/ beside the program)."),
+        QStringLiteral("[STORE]"));
+    parser.process(arguments);
+
+    const QStringList positional = parser.positionalArguments();
+    given = !positional.isEmpty();
+    storeFolder = given ? DesignStore::folderOf(positional.first()) : DesignStore::defaultFolder();
+    if (given && !QFileInfo(DesignStore(storeFolder).indexPath()).isReadable()) {
+        storeProblem = QCoreApplication::translate("StoreArgument", "No readable design index at %1")
+                           .arg(DesignStore(storeFolder).indexPath());
+    }
+}
+
+QString StoreArgument::folder() const
+{
+    return storeFolder;
+}
+
+QString StoreArgument::problem() const
+{
+    return storeProblem;
+}
+
+bool StoreArgument::shouldAskForStore() const
+{
+    return !given && !QFileInfo::exists(DesignStore(storeFolder).indexPath());
+}

@@ -1,0 +1,31 @@
+#include "indexcheck.h"
+
+#include "indexreader.h"
+#include "storelayout.h"
+
+#include <QDataStream>
+#include <QFile>
+
+bool IndexCheck::isWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&file);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    qint32 recordTotal = 0;
+    qint32 secondHeaderValue = 0;
+    stream >> recordTotal >> secondHeaderValue;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (secondHeaderValue != 0 || recordTotal <= 0)
+        return true;
+    file.seek(0);
+    stream.resetStatus();
+    IndexReader reader(stream);
+    IndexRecord record;
+    qint32 read = 0;
+    while (reader.next(record))
+        ++read;
+    return read == recordTotal;
+}

@@ -1,0 +1,95 @@
+#include "storesnapshot.h"
+
+#include "designstore.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+StoreSnapshot::File fileOf(const struct stat &status)
+{
+    StoreSnapshot::File file;
+    file.exists = true;
+    file.device = quint64(status.st_dev);
+    file.inode = quint64(status.st_ino);
+    file.size = qint64(status.st_size);
+    file.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return file;
+}
+
+} // namespace
+
+bool StoreSnapshot::File::operator==(const File &other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode
+        && size == other.size && modifiedNs == other.modifiedNs;
+}
+
+StoreSnapshot::File StoreSnapshot::File::at(const QString &path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return fileOf(status);
+}
+
+StoreSnapshot::File StoreSnapshot::File::ofDescriptor(int fd)
+{
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return {};
+    return fileOf(status);
+}
+
+StoreSnapshot::StoreSnapshot(const QString &indexPath, const File &index,
+                             const QString &dataPath, const File &data)
+    : indexFilePath(indexPath)
+    , dataFilePath(dataPath)
+    , indexFile(index)
+    , dataFile(data)
+{
+}
+
+StoreSnapshot StoreSnapshot::of(const DesignStore &store)
+{
+    return StoreSnapshot(store.indexPath(), {}, store.dataPath(), {}).now();
+}
+
+StoreSnapshot StoreSnapshot::now() const
+{
+    return StoreSnapshot(indexFilePath, File::at(indexFilePath), dataFilePath,
+                         File::at(dataFilePath));
+}
+
+bool StoreSnapshot::isNull() const
+{
+    return indexFilePath.isEmpty() && dataFilePath.isEmpty();
+}
+
+QString StoreSnapshot::indexPath() const
+{
+    return indexFilePath;
+}
+
+QString StoreSnapshot::dataPath() const
+{
+    return dataFilePath;
+}
+
+StoreSnapshot::File StoreSnapshot::index() const
+{
+    return indexFile;
+}
+
+StoreSnapshot::File StoreSnapshot::data() const
+{
+    return dataFile;
+}
+
+bool StoreSnapshot::operator==(const StoreSnapshot &other) const
+{
+    return indexFilePath == other.indexFilePath && dataFilePath == other.dataFilePath
+        && indexFile == other.indexFile && dataFile == other.dataFile;
+}

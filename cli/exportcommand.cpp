@@ -1,0 +1,246 @@
+#include "exportcommand.h"
+
+#include "cataloguepath.h"
+#include "cataloguetree.h"
+#include "designstore.h"
+#include "dragpayload.h"
+#include "exportjob.h"
+#include "storesnapshot.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using Node = CatalogueTree::Node;
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "velk-export: %s\n", message.toLocal8Bit().constData());
+}
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+// Every node whose path has these names: a group, the subgroups of one name in groups of one
+// name, or the designs of one name there; in catalogue order.
+std::vector<const Node *> matching(const CatalogueTree &tree, const QStringList &names)
+{
+    std::vector<const Node *> level;
+    for (const Node &group : tree.groups())
+        level.push_back(&group);
+    std::vector<const Node *> matches;
+    for (qsizetype depth = 0; depth < names.size(); ++depth) {
+        matches.clear();
+        for (const Node *node : level) {
+            if (node->name == names[depth])
+                matches.push_back(node);
+        }
+        level.clear();
+        for (const Node *node : matches) {
+            for (const Node &child : node->children)
+                level.push_back(&child);
+        }
+    }
+    return matches;
+}
+
+QJsonObject jsonOf(const Node &node, int depth)
+{
+    QJsonObject object{{QStringLiteral("name"), node.name}};
+    if (depth == 2) {
+        object.insert(QStringLiteral("recordCount"), node.recordCount);
+        object.insert(QStringLiteral("offset"), QJsonValue(double(node.offset)));
+        return object;
+    }
+    QJsonArray children;
+    for (const Node &child : node.children)
+        children.append(jsonOf(child, depth + 1));
+    object.insert(depth == 0 ? QStringLiteral("subgroups") : QStringLiteral("designs"), children);
+    return object;
+}
+
+void listPaths(const Node &node, QStringList names)
+{
+    names.append(node.name);
+    printLine(CataloguePath::join(names));
+    for (const Node &child : node.children)
+        listPaths(child, names);
+}
+
+bool isWritableFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+int ExportCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Lists the designs of a design store, or exports them as .mlt files: each group "
+           "and subgroup as a folder, each design as a file, as a drop in VELK Extractor's "
+           "window writes them.\n\n"
+           "Commands:\n"
+           "  list [--json]               the catalogue, one item a line: Group, "
+           "Group/Subgroup, Group/Subgroup/Design (\"\\/\" is a slash in a name, \"\\\\\" a "
+           "backslash)\n"
+           "  export --to FOLDER ITEM...  the items, given as list prints them, in that order\n"
+           "  export --to FOLDER --all    every group"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption store(QStringLiteral("store"),
+                                   tr("The folder that holds designs.idx and designs.bin "
+                                      "(default: save/ beside the program)."),
+                                   tr("FOLDER"));
+    const QCommandLineOption json(QStringLiteral("json"), tr("list: one JSON document."));
+    const QCommandLineOption to(QStringLiteral("to"), tr("export: the folder to export into."),
+                                tr("FOLDER"));
+    const QCommandLineOption all(QStringLiteral("all"), tr("export: every group."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   tr("export: no progress, only errors."));
+    parser.addOptions({store, json, to, all, quiet});
+    parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
+    parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
+                                 tr("[ITEM...]"));
+
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        return UsageError;
+    }
+    if (parser.isSet(help))
+        parser.showHelp(Exported);
+    if (parser.isSet(version))
+        parser.showVersion();
+
+    const QString storeFolder = parser.isSet(store)
+        ? DesignStore::folderOf(parser.value(store))
+        : DesignStore::defaultFolder();
+    QStringList positional = parser.positionalArguments();
+    const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
+    if (command == QLatin1String("list") && positional.isEmpty() && !parser.isSet(to)
+        && !parser.isSet(all)) {
+        return list(storeFolder, parser.isSet(json));
+    }
+    if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
+        && positional.isEmpty() == parser.isSet(all)) {
+        return exportItems(storeFolder, parser.value(to), positional, parser.isSet(all),
+                           parser.isSet(quiet));
+    }
+    printError(tr("usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER "
+                  "(ITEM... | --all); see --help"));
+    return UsageError;
+}
+
+void ExportCommand::interrupt(int signal)
+{
+    if (interruption == 0)
+        interruption = signal;
+    if (job)
+        job->cancel();
+}
+
+int ExportCommand::list(const QString &storeFolder, bool json)
+{
+    CatalogueTree tree;
+    if (!tree.read(DesignStore(storeFolder).indexPath())) {
+        printError(tr("cannot read the design index %1").arg(DesignStore(storeFolder).indexPath()));
+        return UsageError;
+    }
+    if (json) {
+        QJsonArray groups;
+        for (const Node &group : tree.groups())
+            groups.append(jsonOf(group, 0));
+        const QByteArray document =
+            QJsonDocument(QJsonObject{{QStringLiteral("groups"), groups}}).toJson();
+        std::fwrite(document.constData(), 1, size_t(document.size()), stdout);
+    } else {
+        for (const Node &group : tree.groups())
+            listPaths(group, {});
+    }
+    return Exported;
+}
+
+int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,
+                               const QStringList &items, bool all, bool quiet)
+{
+    const DesignStore store(storeFolder);
+    // Taken before the index is read: an export checks that the store is still the one read.
+    const StoreSnapshot snapshot = StoreSnapshot::of(store);
+    CatalogueTree tree;
+    if (!tree.read(store.indexPath()) || !QFileInfo(store.dataPath()).isReadable()) {
+        printError(tr("cannot read the design store in %1").arg(storeFolder));
+        return UsageError;
+    }
+    if (!isWritableFolder(toFolder)) {
+        printError(tr("%1 is not a folder that can be written").arg(toFolder));
+        return UsageError;
+    }
+
+    // The items in the order given, as if selected in that order and dropped on the folder.
+    std::vector<const Node *> selected;
+    if (all) {
+        for (const Node &group : tree.groups())
+            selected.push_back(&group);
+    }
+    for (const QString &item : items) {
+        QStringList names;
+        const std::vector<const Node *> matches =
+            CataloguePath::split(item, names) ? matching(tree, names) : std::vector<const Node *>();
+        if (matches.empty()) {
+            printError(tr("no such item in the catalogue: %1").arg(item));
+            return UsageError;
+        }
+        selected.insert(selected.end(), matches.begin(), matches.end());
+    }
+    DragPayload payload;
+    for (const Node *node : selected)
+        payload.writeItem(node, [](const QString &) {});
+    const std::unique_ptr<QMimeData> data(payload.toMimeData());
+
+    ExportJob exportJob(store.dataPath(), toFolder, data->data(DragPayload::mimeType));
+    exportJob.setExpectedStore(snapshot);
+    job = &exportJob;
+    const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
+    if (showProgress) {
+        connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
+            std::fprintf(stderr, "\r%s", qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
+        });
+    }
+    if (interruption != 0)
+        exportJob.cancel();
+    const bool exported = exportJob.run();
+    if (showProgress)
+        std::fputc('\n', stderr);
+    // A signal that came while a small export ran on this thread is seen now.
+    QCoreApplication::processEvents();
+    for (const ExportFailure &failure : exportJob.failures())
+        printError(QStringLiteral("%1: %2").arg(failure.name, failure.reason));
+    if (exportJob.outcome().storeChanged) {
+        printError(tr("the design store in %1 changed while it was exported; designs read "
+                      "after the change were not written. Export again.")
+                       .arg(storeFolder));
+    }
+    if (interruption != 0) {
+        printError(tr("interrupted: %1 of %2 designs were exported")
+                       .arg(exportJob.designsExported())
+                       .arg(exportJob.designsPlanned()));
+        return 128 + interruption;
+    }
+    return exported ? Exported : Failed;
+}

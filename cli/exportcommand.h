@@ -1,0 +1,41 @@
+#ifndef EXPORTCOMMAND_H
+#define EXPORTCOMMAND_H
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class ExportJob;
+
+// velk-export: the catalogue of a store, listed, or exported without a window, exactly as a
+// drop of the same items on the same folder exports them.
+//
+//   velk-export [--store FOLDER] list [--json]
+//   velk-export [--store FOLDER] export --to FOLDER ITEM...
+//   velk-export [--store FOLDER] export --to FOLDER --all
+//
+// Exit status: 0 when everything was exported, 1 when anything failed (each failure on
+// standard error with its reason; also when the store changed during the export), 2 for a usage error, a store that cannot be read, a --to
+// folder that cannot be written or an item that matches nothing (then nothing is written),
+// and 128 + the signal's number when SIGINT or SIGTERM cancelled the export.
+class ExportCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ExitStatus { Exported = 0, Failed = 1, UsageError = 2 };
+
+    int run(const QStringList &arguments);
+    // Cancels a running export, as the window's Cancel does; run() then returns 128 + signal.
+    void interrupt(int signal);
+
+private:
+    int list(const QString &storeFolder, bool json);
+    int exportItems(const QString &storeFolder, const QString &toFolder, const QStringList &items,
+                    bool all, bool quiet);
+
+    QPointer<ExportJob> job;
+    int interruption = 0;
+};
+
+#endif

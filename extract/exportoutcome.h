@@ -1,0 +1,20 @@
+#ifndef EXPORTOUTCOME_H
+#define EXPORTOUTCOME_H
+
+#include "exportfailure.h"
+
+#include <QList>
+
+// How an export ended: what failed, with reasons, how far it came when it was cancelled, and
+// whether the design store was found changed (before anything was written, or under the
+// export: the designs whose records were read from the changed file failed).
+struct ExportOutcome
+{
+    QList<ExportFailure> failures;
+    int planned = 0;
+    int exported = 0;
+    bool cancelled = false;
+    bool storeChanged = false;
+};
+
+#endif
