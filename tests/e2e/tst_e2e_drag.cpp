@@ -5,6 +5,7 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "e2efixture.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -33,29 +34,10 @@
 
 namespace {
 
-struct FixtureDesign
-{
-    const char *group;
-    const char *subgroup;
-    const char *name;
-    int seed;
-    int distinct;
-};
-
-// Every design has records of its own, so that a file holding another design's bytes shows.
-const FixtureDesign fixtureDesigns[] = {
-    {"Kitchens", "Galley", "Compact galley", 1, 3},
-    {"Kitchens", "Galley", "Galley with pantry", 2, 5},
-    {"Kitchens", "Island", "Breakfast bar", 3, 2},
-    {"Gardens", "Terrace", "Sun terrace", 4, 4},
-    {"Gardens", "Beds", "Herb bed", 5, 1},
-    {"Gardens", "Beds", "Rose bed", 6, 6},
-    {"Bathrooms", "Small", "Shower room", 7, 2},
-};
-
-// A group of many designs, saved after the fixture's designs for the case that cancels its drop:
-// the whole drop lasts about four seconds here, long enough to watch and cancel. Its designs share ManyContents blocks of records,
-// each of many repeats of a few records, so the store stays small and the files tiny.
+// A group of many designs, saved after the fixture's designs for the case that cancels its
+// drop: the whole drop lasts about four seconds here, long enough to watch and cancel. Its
+// designs share ManyContents blocks of records, each of many repeats of a few records, so the
+// store stays small and the files tiny.
 constexpr char ManyGroup[] = "Warehouse";
 constexpr int ManyDesigns = 20000;
 constexpr int ManyContents = 8;
@@ -64,25 +46,6 @@ constexpr int ManyRecords = 100000;
 QString crateName(int i)
 {
     return QStringLiteral("Crate %1").arg(i, 5, 10, QLatin1Char('0'));
-}
-
-// distinct different records, 28- and 24-byte ones by turns, then the first once more: a
-// repeat that the file leaves out.
-QList<ComponentRecord> fixtureRecords(int seed, int distinct)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < distinct; ++i) {
-        ComponentRecord record;
-        record.kind = i % 2 == 0 ? 1 : 0;
-        record.valueA = seed * 100 + i;
-        record.valueB = seed + 10 * i;
-        record.valueC = 300 - seed - i;
-        record.valueD = i * 90;
-        record.extraValue = record.kind == 1 ? seed + i : 0;
-        records.append(record);
-    }
-    records.append(records.first());
-    return records;
 }
 
 // Counts what reaches a window as a whole, before any widget in it: paints of one widget, and
@@ -157,10 +120,7 @@ private slots:
     void cancelledDropOfManyDesigns();
 
 private:
-    QTreeWidgetItem *catalogueItem(const QString &path) const;
-    QPoint catalogueSpot(const QString &path) const;
     QStringList selectedPaths() const;
-    QStringList catalogueContents() const;
     QPoint folderSpot(const QString &path, RowSpot spot) const;
     void showInFolderTree(const QString &path);
     bool isDragRunning() const;
@@ -225,10 +185,10 @@ void TestDragAndDrop::initTestCase()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     velkView->expandAll();
-    catalogueAtStart = catalogueContents();
+    catalogueAtStart = catalogueContents(velkView);
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
     for (const QString &path : catalogueAtStart) {
-        const QTreeWidgetItem *item = catalogueItem(path);
+        const QTreeWidgetItem *item = catalogueItem(velkView, path);
         QVERIFY2(velkView->viewport()->rect().contains(velkView->visualItemRect(item)),
                  qPrintable(path + QStringLiteral(" lies outside the catalogue's view")));
     }
@@ -249,7 +209,7 @@ void TestDragAndDrop::init()
 // nothing.
 void TestDragAndDrop::cleanup()
 {
-    const QStringList catalogue = catalogueContents();
+    const QStringList catalogue = catalogueContents(velkView);
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QString warningText;
     for (QMessageBox *box : warnings) {
@@ -392,10 +352,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
         TestDragAndDrop *test;
         ~Restore() { test->restoreFixtureStore(); }
     } restore{this};
-    StoreWriter store;
-    for (const FixtureDesign &design : fixtureDesigns)
-        store.addDesign(design.group, design.subgroup, design.name,
-                        fixtureRecords(design.seed, design.distinct));
+    StoreWriter store = fixtureStore();
     QList<QByteArray> manyMlt;
     qint64 manyOffsets[ManyContents];
     for (int c = 0; c < ManyContents; ++c) {
@@ -412,10 +369,11 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     QVERIFY(store.writeTo(storeFolder));
     const QString group = QString::fromLatin1(ManyGroup);
     QTRY_VERIFY_WITH_TIMEOUT(
-        catalogueItem(group + QStringLiteral("/Shelves/") + crateName(ManyDesigns - 1)), 10000);
-    catalogueItem(group)->setExpanded(false);
+        catalogueItem(velkView, group + QStringLiteral("/Shelves/") + crateName(ManyDesigns - 1)),
+        10000);
+    catalogueItem(velkView, group)->setExpanded(false);
     QTRY_VERIFY(velkView->viewport()->rect().contains(
-        velkView->visualItemRect(catalogueItem(group))));
+        velkView->visualItemRect(catalogueItem(velkView, group))));
 
     const QString target = dropArea->path() + QStringLiteral("/second");
     const QPersistentModelIndex targetIndex = folders->index(target);
@@ -451,12 +409,12 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
                 QStringLiteral("the catalogue repaints during the export"));
             // A second drag, from another group: the window takes the pointer's events in, and
             // its widgets are kept from them.
-            script.moveTo([this] { return catalogueSpot(QStringLiteral("Gardens")); });
+            script.moveTo([this] { return catalogueSpot(velkView, QStringLiteral("Gardens")); });
             script.waitUntil([&] { return (releasesBefore = counter.releases) >= 0; },
                              QStringLiteral("the releases so far are counted"));
             script.pressButton();
             script.glideTo([this] {
-                return catalogueSpot(QStringLiteral("Gardens"))
+                return catalogueSpot(velkView, QStringLiteral("Gardens"))
                     + QPoint(3 * QApplication::startDragDistance(), 0);
             }, 6);
             script.releaseButton();
@@ -511,34 +469,6 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     QCOMPARE(selectedPaths(), QStringList{group});
 }
 
-// The catalogue item at a path of names, such as "Gardens/Beds/Herb bed".
-QTreeWidgetItem *TestDragAndDrop::catalogueItem(const QString &path) const
-{
-    const QStringList names = path.split(QLatin1Char('/'));
-    QTreeWidgetItem *item = nullptr;
-    for (const QString &name : names) {
-        const int count = item ? item->childCount() : velkView->topLevelItemCount();
-        QTreeWidgetItem *found = nullptr;
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem *candidate = item ? item->child(i) : velkView->topLevelItem(i);
-            if (candidate->text(0) == name)
-                found = candidate;
-        }
-        if (!found)
-            return nullptr;
-        item = found;
-    }
-    return item;
-}
-
-// A point on the item's name, on the screen.
-QPoint TestDragAndDrop::catalogueSpot(const QString &path) const
-{
-    const QRect rect = velkView->visualItemRect(catalogueItem(path));
-    return velkView->viewport()->mapToGlobal(
-        QPoint(rect.left() + qMin(24, rect.width() / 2), rect.center().y()));
-}
-
 QStringList TestDragAndDrop::selectedPaths() const
 {
     QStringList paths;
@@ -549,19 +479,6 @@ QStringList TestDragAndDrop::selectedPaths() const
         paths.append(path);
     }
     paths.sort();
-    return paths;
-}
-
-// Every catalogue item's path, in tree order.
-QStringList TestDragAndDrop::catalogueContents() const
-{
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(velkView); *it; ++it) {
-        QString path = (*it)->text(0);
-        for (const QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
-            path.prepend(up->text(0) + QLatin1Char('/'));
-        paths.append(path);
-    }
     return paths;
 }
 
@@ -632,10 +549,10 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
                                  const std::function<void(PointerScript &)> &whileDropping)
 {
     for (const QString &path : dragged)
-        QVERIFY2(catalogueItem(path),
+        QVERIFY2(catalogueItem(velkView, path),
                  qPrintable(path + QStringLiteral(" is not in the catalogue")));
     auto spotOf = [this](const QString &path) {
-        return [this, path] { return catalogueSpot(path); };
+        return [this, path] { return catalogueSpot(velkView, path); };
     };
     QStringList selection = dragged;
     selection.sort();
@@ -659,7 +576,7 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     script.waitUntil([this, selection] { return selectedPaths() == selection; },
                      QStringLiteral("the catalogue selects %1").arg(selection.join(", ")));
     const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(dragged.first()) + QPoint(3 * startDistance, 0); },
+    script.glideTo([=] { return catalogueSpot(velkView, dragged.first()) + QPoint(3 * startDistance, 0); },
                    6);
     script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
     if (shift)
@@ -695,13 +612,13 @@ void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
              save.readAllStandardError().constData());
 
     const QString moved = QStringLiteral("Gardens/Beds/Herb bed (moved)");
-    QTRY_VERIFY_WITH_TIMEOUT(catalogueItem(moved), 10000);
-    QCOMPARE(catalogueContents().size(), catalogueAtStart.size());
-    QVERIFY(!catalogueItem(QStringLiteral("Gardens/Beds/Herb bed")));
+    QTRY_VERIFY_WITH_TIMEOUT(catalogueItem(velkView, moved), 10000);
+    QCOMPARE(catalogueContents(velkView).size(), catalogueAtStart.size());
+    QVERIFY(!catalogueItem(velkView, QStringLiteral("Gardens/Beds/Herb bed")));
     for (const char *folder : {"Gardens", "Gardens/Beds", "Kitchens/Galley"})
-        QVERIFY2(catalogueItem(QLatin1String(folder))->isExpanded(), folder);
+        QVERIFY2(catalogueItem(velkView, QLatin1String(folder))->isExpanded(), folder);
     QTRY_VERIFY(velkView->viewport()->rect().contains(
-        velkView->visualItemRect(catalogueItem(moved))));
+        velkView->visualItemRect(catalogueItem(velkView, moved))));
 
     const QString target = dropArea->path() + QStringLiteral("/second");
     const QPersistentModelIndex targetIndex = folders->index(target);
@@ -729,12 +646,9 @@ void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
 // The fixture's store saved again, and the catalogue back as it was, for the cases after.
 void TestDragAndDrop::restoreFixtureStore()
 {
-    StoreWriter store;
-    for (const FixtureDesign &design : fixtureDesigns)
-        store.addDesign(design.group, design.subgroup, design.name,
-                        fixtureRecords(design.seed, design.distinct));
+    const StoreWriter store = fixtureStore();
     QVERIFY(store.writeTo(storeFolder));
-    QTRY_COMPARE_WITH_TIMEOUT(catalogueContents(), catalogueAtStart, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(catalogueContents(velkView), catalogueAtStart, 10000);
 }
 
 QTEST_MAIN(TestDragAndDrop)

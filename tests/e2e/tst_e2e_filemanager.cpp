@@ -7,6 +7,7 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "e2efixture.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "pointerscript.h"
@@ -33,42 +34,6 @@
 #include <memory>
 
 namespace {
-
-struct FixtureDesign
-{
-    const char *group;
-    const char *subgroup;
-    const char *name;
-    int seed;
-    int distinct;
-};
-
-// Every design has records of its own, so that a file holding another design's bytes shows.
-const FixtureDesign fixtureDesigns[] = {
-    {"Kitchens", "Galley", "Compact galley", 1, 3},
-    {"Kitchens", "Island", "Breakfast bar", 3, 2},
-    {"Gardens", "Terrace", "Sun terrace", 4, 4},
-    {"Gardens", "Beds", "Herb bed", 5, 1},
-    {"Gardens", "Beds", "Rose bed", 6, 6},
-    {"Bathrooms", "Small", "Shower room", 7, 2},
-};
-
-QList<ComponentRecord> fixtureRecords(int seed, int distinct)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < distinct; ++i) {
-        ComponentRecord record;
-        record.kind = i % 2 == 0 ? 1 : 0;
-        record.valueA = seed * 100 + i;
-        record.valueB = seed + 10 * i;
-        record.valueC = 300 - seed - i;
-        record.valueD = i * 90;
-        record.extraValue = record.kind == 1 ? seed + i : 0;
-        records.append(record);
-    }
-    records.append(records.first());
-    return records;
-}
 
 // A file manager from Debian, as a program of its own on one folder. It gets a home and a
 // runtime folder of its own and no session bus, so that it starts no helper daemons (the
@@ -194,9 +159,6 @@ private slots:
     void dragOntoOwnFolderTreeMakesNoFiles();
 
 private:
-    QTreeWidgetItem *catalogueItem(const QString &path) const;
-    QPoint catalogueSpot(const QString &path) const;
-    QStringList catalogueContents() const;
     QStringList dropOnOwnTree(const QString &path);
     QStringList dragOutFolders() const;
     int dragOutFolderCount() const;
@@ -233,10 +195,7 @@ void TestFileManagerDrag::initTestCase()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     dragOutBase = runtime->path() + QStringLiteral("/velk-extractor-drag-out");
 
-    StoreWriter store;
-    for (const FixtureDesign &design : fixtureDesigns)
-        store.addDesign(design.group, design.subgroup, design.name,
-                        fixtureRecords(design.seed, design.distinct));
+    const StoreWriter store = fixtureStore();
     storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
@@ -254,8 +213,8 @@ void TestFileManagerDrag::initTestCase()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     velkView->expandAll();
-    catalogueAtStart = catalogueContents();
-    QCOMPARE(catalogueAtStart.size(), 3 + 5 + 6);
+    catalogueAtStart = catalogueContents(velkView);
+    QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size()); // groups, subgroups, designs
 }
 
 // Whatever a drag did, the catalogue keeps every item and nothing warned.
@@ -266,7 +225,7 @@ void TestFileManagerDrag::cleanup()
         warningText += box->text() + QLatin1Char('\n');
         box->close();
     }
-    QCOMPARE(catalogueContents(), catalogueAtStart);
+    QCOMPARE(catalogueContents(velkView), catalogueAtStart);
     QVERIFY2(warningText.isEmpty(), qPrintable(QStringLiteral("warned: ") + warningText));
 }
 
@@ -380,7 +339,7 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
 QStringList TestFileManagerDrag::dropOnOwnTree(const QString &path)
 {
     QTemporaryDir folder;
-    const std::unique_ptr<QMimeData> data(velkView->mimeData({catalogueItem(path)}));
+    const std::unique_ptr<QMimeData> data(velkView->mimeData({catalogueItem(velkView, path)}));
     if (!folder.isValid()
         || !folders->dropMimeData(data.get(), Qt::CopyAction, -1, -1,
                                   folders->index(folder.path()))) {
@@ -416,44 +375,6 @@ QString TestFileManagerDrag::latestDragOutFolder() const
     return dragOutFolders().value(dragOutFolderCount() - 1);
 }
 
-// The catalogue item at a path of names, such as "Gardens/Beds/Herb bed".
-QTreeWidgetItem *TestFileManagerDrag::catalogueItem(const QString &path) const
-{
-    QTreeWidgetItem *item = nullptr;
-    for (const QString &name : path.split(QLatin1Char('/'))) {
-        const int count = item ? item->childCount() : velkView->topLevelItemCount();
-        QTreeWidgetItem *found = nullptr;
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem *candidate = item ? item->child(i) : velkView->topLevelItem(i);
-            if (candidate->text(0) == name)
-                found = candidate;
-        }
-        if (!found)
-            return nullptr;
-        item = found;
-    }
-    return item;
-}
-
-QPoint TestFileManagerDrag::catalogueSpot(const QString &path) const
-{
-    const QRect rect = velkView->visualItemRect(catalogueItem(path));
-    return velkView->viewport()->mapToGlobal(
-        QPoint(rect.left() + qMin(24, rect.width() / 2), rect.center().y()));
-}
-
-QStringList TestFileManagerDrag::catalogueContents() const
-{
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(velkView); *it; ++it) {
-        QString path = (*it)->text(0);
-        for (const QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
-            path.prepend(up->text(0) + QLatin1Char('/'));
-        paths.append(path);
-    }
-    return paths;
-}
-
 // The catalogue's drag object that has come since the last call, if any: the objects of
 // earlier drags may still be there, waiting for their targets.
 QDrag *TestFileManagerDrag::newDrag()
@@ -473,15 +394,15 @@ void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragg
                                      PointerScript::Where target,
                                      PointerScript::Condition overTarget, const QString &what)
 {
-    QVERIFY2(catalogueItem(dragged), qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
+    QVERIFY2(catalogueItem(velkView, dragged), qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
     // A click on the window's margin first: a press where the previous press was, moments
     // before, would be a double click, which opens the item's name for editing.
     script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
     script.click();
-    script.moveTo([=] { return catalogueSpot(dragged); });
+    script.moveTo([=] { return catalogueSpot(velkView, dragged); });
     script.pressButton();
     const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(dragged) + QPoint(3 * startDistance, 0); }, 6);
+    script.glideTo([=] { return catalogueSpot(velkView, dragged) + QPoint(3 * startDistance, 0); }, 6);
     script.waitUntil(
         [this] {
             QDrag *drag = newDrag();
