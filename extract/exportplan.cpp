@@ -1,6 +1,5 @@
 #include "exportplan.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -18,11 +17,6 @@ constexpr int DropFolder = 0;
 QString reasonOf(int error)
 {
     return qt_error_string(error);
-}
-
-QString symbolicLinkReason()
-{
-    return QCoreApplication::translate("ExportPlan", "is a symbolic link");
 }
 
 // The folder's device and inode, as bytes for a hash key.
@@ -75,8 +69,8 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         ++sequence;
     }
     if (payload.isDamaged())
-        planFailures.push_back({sequence, QCoreApplication::translate("ExportPlan", "(damaged drag data)"),
-                                QCoreApplication::translate("ExportPlan", "the drag data is cut short")});
+        planFailures.push_back({sequence, tr("(damaged drag data)"),
+                                tr("the drag data is cut short")});
 }
 
 const std::vector<ExportPlan::Folder> &ExportPlan::folders() const
@@ -177,7 +171,7 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
                 struct stat status;
                 const bool isLink = ::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
                     && S_ISLNK(status.st_mode);
-                failure = isLink ? symbolicLinkReason() : reasonOf(error);
+                failure = isLink ? tr("is a symbolic link") : reasonOf(error);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "dragpayload.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -26,6 +27,8 @@
 // " (3)" and so on. Memory grows with the payload, however deep it nests.
 class ExportPlan
 {
+    Q_DECLARE_TR_FUNCTIONS(ExportPlan)
+
 public:
     struct Folder
     {
