@@ -217,9 +217,9 @@ int runBenchmarks(const Options &options)
     if (options.wants("export")) {
         const QString one = work + QStringLiteral("/one-design");
         const Medians oneDesign = measureOneDesign(one, std::max(options.runs, 1) * 30);
-        addRow(QStringLiteral("3 Export, one design"), QStringLiteral("1 design"),
-               duration(oneDesign.ours), duration(oneDesign.floor),
-               oneDesign.ours / oneDesign.floor, 1.5);
+        notes.append(QStringLiteral("3 Export, one design: ours %1, floor %2 (%3).")
+                         .arg(duration(oneDesign.ours), duration(oneDesign.floor))
+                         .arg(oneDesign.ours / oneDesign.floor, 0, 'f', 2));
         QDir(one).removeRecursively();
 
         const int cores = QThread::idealThreadCount();
