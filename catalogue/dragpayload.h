@@ -59,6 +59,8 @@ public:
     bool isDamaged() const;
 
 private:
+    void readName(QString &name);
+
     QByteArray bytes;
     QDataStream stream;
 };

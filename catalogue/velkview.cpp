@@ -3,16 +3,17 @@
 #include "dragoutfolders.h"
 #include "dragpayload.h"
 #include "indexreader.h"
+#include "storelayout.h"
 #include "velkitem.h"
 
 #include <QMimeData>
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -52,14 +53,275 @@ VELKView::VELKView(QWidget *parent)
 
 VELKView::~VELKView() = default;
 
-// Two passes. The first reads the records and files them by their bytes in local tables, so
-// that a store whose group changes at every record converts no name to a QString and
-// allocates nothing for it; the previous record's group and subgroup are reused without a
-// lookup. The second builds the items in the catalogue's own order, group after group, as if
-// the store had been written that way: items built in the order of the file ended up spread
-// over the heap and cost more than twice as much in an interleaved store. The catalogue is
-// attached to the view in one piece at the end; attaching items to the shown tree one by one
-// makes the model announce every row.
+namespace {
+
+// The records of an index, filed by group and subgroup in one pass over the file, so that the
+// catalogue's items can then be built in the catalogue's own order. Names are kept as bytes:
+// no QString is made and nothing is allocated per record, and a record in the previous
+// record's subgroup is filed without a lookup.
+class IndexFiling
+{
+public:
+    static constexpr quint32 None = ~quint32(0);
+    // Any seed but 0 lets Qt hash with the processor's AES instructions where it has them.
+    static constexpr size_t HashSeed = 0x9e3779b9;
+
+    struct Group
+    {
+        qsizetype nameAt = 0; // in keys
+        int nameLength = 0;
+        size_t hash = 0;
+        quint32 firstSubgroup = None;
+        quint32 lastSubgroup = None;
+        int subgroupCount = 0;
+    };
+    struct Subgroup
+    {
+        qsizetype keyAt = 0; // in keys: group length, group, subgroup length, subgroup
+        int keyLength = 0;
+        size_t hash = 0;
+        quint32 group = 0;
+        quint32 nextInGroup = None;
+        qsizetype designCount = 0;
+        qsizetype firstDesign = 0; // where its designs start in the catalogue's order
+    };
+
+    // Each design as kept in designs, back to back: offset, record count, subgroup, name length
+    // and the name.
+    static constexpr qsizetype DesignHeaderSize = 8 + 4 + 4 + 1;
+    // Three empty name fields and the record's tail.
+    static constexpr qint64 MinimumRecordSize =
+        3 * StoreLayout::NameFieldHeaderSize + StoreLayout::IndexRecordTailSize;
+
+    // A design keeps fewer bytes than its record takes in the file, so a buffer of the file's
+    // size is never outgrown; it is left uninitialised and its pages are only touched as it
+    // fills.
+    //
+    // The tables of groups and subgroups, and their names, are reserved for as many as the file
+    // could hold in the same way: a reservation that large is mapped apart from the heap and
+    // handed back whole when the load is done, where tables grown step by step leave their
+    // earlier copies behind in the heap's resident pages.
+    explicit IndexFiling(qint64 indexSize)
+        : capacity(size_t(std::clamp<qint64>(indexSize, 64, 256 * 1024 * 1024)))
+        , designs(new char[capacity])
+    {
+        const qint64 mostRecords = std::min<qint64>(indexSize / MinimumRecordSize, 16 * 1024 * 1024);
+        groups.reserve(size_t(mostRecords));
+        subgroups.reserve(size_t(mostRecords));
+        keys.reserve(qsizetype(std::min<qint64>(indexSize, 256 * 1024 * 1024)));
+    }
+
+    void add(const IndexRecord &record)
+    {
+        if (current == None || !inSubgroup(subgroups[current], record)) {
+            key.clear();
+            key.push_back(char(record.groupName.size()));
+            key.append(record.groupName.data(), size_t(record.groupName.size()));
+            key.push_back(char(record.subgroupName.size()));
+            key.append(record.subgroupName.data(), size_t(record.subgroupName.size()));
+            current = subgroupOf(key);
+        }
+        ++subgroups[current].designCount;
+        ++designCount;
+
+        const quint8 nameLength = quint8(record.designName.size());
+        const size_t size = size_t(DesignHeaderSize) + nameLength;
+        if (capacity - used < size)
+            grow(size);
+        char *design = designs.get() + used;
+        std::memcpy(design, &record.offset, 8);
+        std::memcpy(design + 8, &record.recordCount, 4);
+        std::memcpy(design + 12, &current, 4);
+        design[16] = char(nameLength);
+        std::memcpy(design + DesignHeaderSize, record.designName.data(), nameLength);
+        used += size;
+    }
+
+    // Where each design starts in designs, in the catalogue's order; empty when the file was in
+    // that order already (no subgroup and no group came back after another one).
+    std::vector<qsizetype> catalogueOrder()
+    {
+        qsizetype next = 0;
+        for (const Group &group : groups) {
+            for (quint32 s = group.firstSubgroup; s != None; s = subgroups[s].nextInGroup) {
+                subgroups[s].firstDesign = next;
+                next += subgroups[s].designCount;
+            }
+        }
+        std::vector<qsizetype> order;
+        if (inCatalogueOrder)
+            return order;
+        order.resize(size_t(designCount));
+        for (size_t at = 0; at < used; at += size_t(DesignHeaderSize) + quint8(designs[at + 16])) {
+            quint32 s;
+            std::memcpy(&s, designs.get() + at + 12, 4);
+            order[size_t(subgroups[s].firstDesign++)] = qsizetype(at);
+        }
+        return order;
+    }
+
+    QLatin1String groupName(const Group &group) const
+    {
+        return QLatin1String(keys.constData() + group.nameAt, group.nameLength);
+    }
+    QLatin1String subgroupName(const Subgroup &subgroup) const
+    {
+        const char *key = keys.constData() + subgroup.keyAt;
+        const int groupLength = quint8(key[0]);
+        return QLatin1String(key + 2 + groupLength, quint8(key[1 + groupLength]));
+    }
+
+    const char *designData() const { return designs.get(); }
+
+    std::vector<Group> groups;
+    std::vector<Subgroup> subgroups;
+    qsizetype designCount = 0;
+
+private:
+    // An open-addressing table of numbers into groups or subgroups, by hash.
+    struct Table
+    {
+        std::vector<quint32> cells = std::vector<quint32>(64, None);
+
+        template<typename Hash, typename Matches>
+        quint32 find(size_t hash, Matches matches, Hash hashOf, quint32 added)
+        {
+            const size_t mask = cells.size() - 1;
+            for (size_t at = hash & mask;; at = (at + 1) & mask) {
+                const quint32 entry = cells[at];
+                if (entry == None) {
+                    if (added == None)
+                        return None;
+                    cells[at] = added;
+                    if (++used * 2 > cells.size())
+                        grow(hashOf);
+                    return added;
+                }
+                if (matches(entry))
+                    return entry;
+            }
+        }
+
+        template<typename Hash>
+        void grow(Hash hashOf)
+        {
+            std::vector<quint32> old(cells.size() * 2, None);
+            old.swap(cells);
+            const size_t mask = cells.size() - 1;
+            for (quint32 entry : old) {
+                if (entry == None)
+                    continue;
+                size_t at = hashOf(entry) & mask;
+                while (cells[at] != None)
+                    at = (at + 1) & mask;
+                cells[at] = entry;
+            }
+        }
+
+        size_t used = 0;
+    };
+
+    void grow(size_t size)
+    {
+        capacity = std::max(capacity * 2, used + size);
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        std::memcpy(larger.get(), designs.get(), used);
+        designs = std::move(larger);
+    }
+
+    // Whether the record is in subgroup, compared name by name without building its key.
+    bool inSubgroup(const Subgroup &subgroup, const IndexRecord &record) const
+    {
+        const char *key = keys.constData() + subgroup.keyAt;
+        const int groupLength = quint8(key[0]);
+        return groupLength == record.groupName.size()
+            && quint8(key[1 + groupLength]) == record.subgroupName.size()
+            && std::memcmp(key + 1, record.groupName.data(), size_t(groupLength)) == 0
+            && std::memcmp(key + 2 + groupLength, record.subgroupName.data(),
+                           size_t(record.subgroupName.size())) == 0;
+    }
+
+    bool sameKey(const Subgroup &subgroup, std::string_view candidate) const
+    {
+        return std::string_view(keys.constData() + subgroup.keyAt, size_t(subgroup.keyLength))
+            == candidate;
+    }
+
+    quint32 subgroupOf(std::string_view candidate)
+    {
+        const size_t hash = qHashBits(candidate.data(), candidate.size(), HashSeed);
+        auto matches = [&](quint32 s) {
+            return subgroups[s].hash == hash && sameKey(subgroups[s], candidate);
+        };
+        auto hashOf = [this](quint32 s) { return subgroups[s].hash; };
+        const quint32 found = subgroupTable.find(hash, matches, hashOf, None);
+        if (found != None) {
+            inCatalogueOrder = false; // a subgroup came back after another one
+            return found;
+        }
+        const quint32 s = quint32(subgroups.size());
+        Subgroup &subgroup = subgroups.emplace_back();
+        subgroup.keyAt = keys.size();
+        subgroup.keyLength = int(candidate.size());
+        subgroup.hash = hash;
+        keys.append(candidate.data(), qsizetype(candidate.size()));
+        subgroupTable.find(hash, matches, hashOf, s);
+
+        const quint32 g = groupOf(subgroup.keyAt + 1, quint8(candidate[0]));
+        subgroup.group = g;
+        Group &group = groups[g];
+        if (group.lastSubgroup == None)
+            group.firstSubgroup = s;
+        else
+            subgroups[group.lastSubgroup].nextInGroup = s;
+        group.lastSubgroup = s;
+        ++group.subgroupCount;
+        return s;
+    }
+
+    // The group of the name at nameAt in keys; a new one is numbered after the others.
+    quint32 groupOf(qsizetype nameAt, int nameLength)
+    {
+        const std::string_view name(keys.constData() + nameAt, size_t(nameLength));
+        const size_t hash = qHashBits(name.data(), name.size(), HashSeed);
+        auto matches = [&](quint32 g) {
+            return groups[g].hash == hash
+                && std::string_view(keys.constData() + groups[g].nameAt,
+                                    size_t(groups[g].nameLength)) == name;
+        };
+        auto hashOf = [this](quint32 g) { return groups[g].hash; };
+        const quint32 found = groupTable.find(hash, matches, hashOf, None);
+        if (found != None) {
+            if (current != None && subgroups[current].group != found)
+                inCatalogueOrder = false; // a group came back after another one
+            return found;
+        }
+        const quint32 g = quint32(groups.size());
+        groups.push_back({nameAt, nameLength, hash, None, None, 0});
+        groupTable.find(hash, matches, hashOf, g);
+        return g;
+    }
+
+    size_t capacity;
+    size_t used = 0;
+    std::unique_ptr<char[]> designs;
+    QByteArray keys;
+    std::string key;
+    Table groupTable;
+    Table subgroupTable;
+    quint32 current = None;
+    bool inCatalogueOrder = true;
+};
+
+} // namespace
+
+// The records are first filed by group and subgroup (IndexFiling), then the items are built in
+// the catalogue's own order, group after group, as if the store had been written that way:
+// items built in the order of an interleaved file end up spread over the heap, and every later
+// walk of the tree (attaching it, showing it) pays for that. A subgroup is attached to its
+// group before its designs are added, so that adding a design walks no more than the design.
+// The catalogue is attached to the view in one piece at the end; attaching items to the shown
+// tree one by one makes the model announce every row.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -68,111 +330,61 @@ void VELKView::loadIndex(QString path)
     clear();
 
     indexFile.setFileName(path);
-    if (!indexFile.open(QIODevice::ReadOnly))
+    // Unbuffered: the reader takes the file in large pieces of its own, and a buffer of the
+    // device's would only copy them once more.
+    if (!indexFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     indexStream.resetStatus();
 
-    struct Design
+    IndexFiling filing(indexFile.size());
     {
-        qsizetype nameAt; // in names
-        int nameLength;
-        qint32 recordCount;
-        qint64 offset;
-    };
-    struct Subgroup
-    {
-        QLatin1String name; // in names
-        std::vector<qsizetype> designs;
-    };
-    struct Group
-    {
-        QLatin1String name; // in names
-        std::vector<qsizetype> subgroups;
-    };
-    // names holds the bytes of every name read; it grows in blocks of its own, so that the
-    // keys and names pointing into it never move.
-    std::deque<std::string> names;
-    auto keep = [&names](std::string_view bytes) {
-        if (names.empty() || names.back().capacity() - names.back().size() < bytes.size())
-            names.emplace_back().reserve(std::max<size_t>(bytes.size(), 16 * 1024));
-        std::string &block = names.back();
-        const size_t at = block.size();
-        block.append(bytes);
-        return std::string_view(block.data() + at, bytes.size());
-    };
-    std::vector<Group> groups;
-    std::vector<Subgroup> subgroups;
-    std::unordered_map<std::string_view, qsizetype> groupsByName;
-    std::unordered_map<std::string_view, qsizetype> subgroupsByKey; // group number, then name
-    std::string subgroupKey;
-    std::string designNames;
-    std::vector<Design> designs;
-
-    IndexReader records(indexStream);
-    IndexRecord record;
-    qsizetype group = -1, subgroup = -1;
-    while (records.next(record)) {
-        const std::string_view groupName(record.groupName.data(), size_t(record.groupName.size()));
-        const std::string_view subgroupName(record.subgroupName.data(),
-                                            size_t(record.subgroupName.size()));
-        if (group < 0 || groupName != std::string_view(groups[group].name.data(),
-                                                       size_t(groups[group].name.size()))) {
-            auto found = groupsByName.find(groupName);
-            if (found == groupsByName.end()) {
-                const std::string_view kept = keep(groupName);
-                groups.push_back({QLatin1String(kept.data(), qsizetype(kept.size())), {}});
-                found = groupsByName.emplace(kept, qsizetype(groups.size() - 1)).first;
-            }
-            group = found->second;
-            subgroup = -1;
-        }
-        if (subgroup < 0 || subgroupName != std::string_view(subgroups[subgroup].name.data(),
-                                                             size_t(subgroups[subgroup].name.size()))) {
-            subgroupKey.assign(reinterpret_cast<const char *>(&group), sizeof group);
-            subgroupKey.append(subgroupName);
-            auto found = subgroupsByKey.find(subgroupKey);
-            if (found == subgroupsByKey.end()) {
-                const std::string_view kept = keep(subgroupKey).substr(sizeof group);
-                subgroups.push_back({QLatin1String(kept.data(), qsizetype(kept.size())), {}});
-                groups[group].subgroups.push_back(qsizetype(subgroups.size() - 1));
-                found = subgroupsByKey.emplace(std::string_view(kept.data() - sizeof group,
-                                                                kept.size() + sizeof group),
-                                               qsizetype(subgroups.size() - 1)).first;
-            }
-            subgroup = found->second;
-        }
-        subgroups[subgroup].designs.push_back(qsizetype(designs.size()));
-        designs.push_back({qsizetype(designNames.size()), int(record.designName.size()),
-                           record.recordCount, record.offset});
-        designNames.append(record.designName.data(), size_t(record.designName.size()));
+        IndexReader records(indexStream);
+        IndexRecord record;
+        while (records.next(record))
+            filing.add(record);
     }
     indexFile.close();
+    const std::vector<qsizetype> order = filing.catalogueOrder();
 
     QList<QTreeWidgetItem *> groupList;
-    groupList.reserve(qsizetype(groups.size()));
-    groupItems.reserve(qsizetype(groups.size()));
-    subgroupItems.reserve(qsizetype(groups.size()));
-    for (const Group &groupRead : groups) {
+    groupList.reserve(qsizetype(filing.groups.size()));
+    groupItems.reserve(qsizetype(filing.groups.size()));
+    subgroupItems.reserve(qsizetype(filing.groups.size()));
+    const char *designs = filing.designData();
+    qsizetype nextDesign = 0; // in the catalogue's order
+    qsizetype designAt = 0;   // in designs, when they are in that order already
+    for (const IndexFiling::Group &group : filing.groups) {
         auto *groupItem = new VELKItem;
-        const QString groupName = groupRead.name;
+        const QString groupName = filing.groupName(group);
         groupItem->setText(0, groupName);
         groupItems.insert(groupName, groupItem);
-        QHash<QString, VELKItem *> &subgroupsOfGroup = subgroupItems[groupName];
-        for (qsizetype s : groupRead.subgroups) {
+        QHash<QString, VELKItem *> &subgroupsOfGroup = *subgroupItems.insert(groupName, {});
+        subgroupsOfGroup.reserve(group.subgroupCount);
+        for (quint32 s = group.firstSubgroup; s != IndexFiling::None;
+             s = filing.subgroups[s].nextInGroup) {
+            const IndexFiling::Subgroup &subgroup = filing.subgroups[s];
             auto *subgroupItem = new VELKItem;
-            const QString subgroupName = subgroups[s].name;
+            const QString subgroupName = filing.subgroupName(subgroup);
             subgroupItem->setText(0, subgroupName);
             subgroupsOfGroup.insert(subgroupName, subgroupItem);
-            for (qsizetype d : subgroups[s].designs) {
-                const Design &designRead = designs[d];
-                auto *design = new VELKItem;
-                design->setText(0, QLatin1String(designNames.data() + designRead.nameAt,
-                                                 designRead.nameLength));
-                design->offset = designRead.offset;
-                design->recordCount = designRead.recordCount;
-                subgroupItem->addChild(design);
-            }
             groupItem->addChild(subgroupItem);
+            for (qsizetype d = 0; d < subgroup.designCount; ++d, ++nextDesign) {
+                if (!order.empty()) {
+                    // The designs are read out of order: ask for the ones ahead early.
+                    constexpr size_t Ahead = 16;
+                    if (size_t(nextDesign) + Ahead < order.size())
+                        __builtin_prefetch(designs + order[size_t(nextDesign) + Ahead]);
+                    designAt = order[size_t(nextDesign)];
+                }
+                const char *kept = designs + designAt;
+                const int nameLength = quint8(kept[16]);
+                auto *design = new VELKItem;
+                design->setText(0, QLatin1String(kept + IndexFiling::DesignHeaderSize, nameLength));
+                std::memcpy(&design->offset, kept, 8);
+                std::memcpy(&design->recordCount, kept + 8, 4);
+                subgroupItem->addChild(design);
+                designAt += IndexFiling::DesignHeaderSize + nameLength;
+            }
         }
         groupList.append(groupItem);
     }
