@@ -8,6 +8,8 @@
 
 #include <QMimeData>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,59 @@ VELKView::~VELKView() = default;
 
 namespace {
 
+// The bytes of the filed designs. A large buffer is mapped apart from the heap, with
+// transparent huge pages asked for: out of a file in random order the designs are read in the
+// catalogue's order, and with pages of 4 KB nearly every such read missed the TLB as well as
+// the cache, which prefetching does not hide. A small one comes from the heap.
+class DesignBuffer
+{
+public:
+    explicit DesignBuffer(size_t size)
+        : length(size)
+    {
+        if (size >= MappedFrom) {
+            void *mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapping != MAP_FAILED) {
+                ::madvise(mapping, size, MADV_HUGEPAGE);
+                bytes = static_cast<char *>(mapping);
+                mapped = true;
+                return;
+            }
+        }
+        bytes = new char[size];
+    }
+    ~DesignBuffer()
+    {
+        if (mapped)
+            ::munmap(bytes, length);
+        else
+            delete[] bytes;
+    }
+    DesignBuffer(const DesignBuffer &) = delete;
+    DesignBuffer &operator=(const DesignBuffer &) = delete;
+
+    char *data() const { return bytes; }
+    size_t size() const { return length; }
+
+    // At least size bytes, of which the first used are kept.
+    void grow(size_t size, size_t used)
+    {
+        DesignBuffer larger(size);
+        std::memcpy(larger.bytes, bytes, used);
+        std::swap(bytes, larger.bytes);
+        std::swap(length, larger.length);
+        std::swap(mapped, larger.mapped);
+    }
+
+private:
+    static constexpr size_t MappedFrom = 2 * 1024 * 1024;
+
+    char *bytes = nullptr;
+    size_t length = 0;
+    bool mapped = false;
+};
+
 // The records of an index, filed by group and subgroup in one pass over the file, so that the
 // catalogue's items can then be built in the catalogue's own order. Names are kept as bytes:
 // no QString is made and nothing is allocated per record, and a record in the previous
@@ -70,7 +125,6 @@ public:
     {
         qsizetype nameAt = 0; // in keys
         int nameLength = 0;
-        size_t hash = 0;
         quint32 firstSubgroup = None;
         quint32 lastSubgroup = None;
         int subgroupCount = 0;
@@ -79,7 +133,6 @@ public:
     {
         qsizetype keyAt = 0; // in keys: group length, group, subgroup length, subgroup
         int keyLength = 0;
-        size_t hash = 0;
         quint32 group = 0;
         quint32 nextInGroup = None;
         qsizetype designCount = 0;
@@ -102,8 +155,7 @@ public:
     // handed back whole when the load is done, where tables grown step by step leave their
     // earlier copies behind in the heap's resident pages.
     explicit IndexFiling(qint64 indexSize)
-        : capacity(size_t(std::clamp<qint64>(indexSize, 64, 256 * 1024 * 1024)))
-        , designs(new char[capacity])
+        : designs(size_t(std::clamp<qint64>(indexSize, 64, 256 * 1024 * 1024)))
     {
         const qint64 mostRecords = std::min<qint64>(indexSize / MinimumRecordSize, 16 * 1024 * 1024);
         groups.reserve(size_t(mostRecords));
@@ -126,9 +178,9 @@ public:
 
         const quint8 nameLength = quint8(record.designName.size());
         const size_t size = size_t(DesignHeaderSize) + nameLength;
-        if (capacity - used < size)
-            grow(size);
-        char *design = designs.get() + used;
+        if (designs.size() - used < size)
+            designs.grow(std::max(designs.size() * 2, used + size), used);
+        char *design = designs.data() + used;
         std::memcpy(design, &record.offset, 8);
         std::memcpy(design + 8, &record.recordCount, 4);
         std::memcpy(design + 12, &current, 4);
@@ -152,9 +204,9 @@ public:
         if (inCatalogueOrder)
             return order;
         order.resize(size_t(designCount));
-        for (size_t at = 0; at < used; at += size_t(DesignHeaderSize) + quint8(designs[at + 16])) {
+        for (size_t at = 0; at < used; at += size_t(DesignHeaderSize) + quint8(designs.data()[at + 16])) {
             quint32 s;
-            std::memcpy(&s, designs.get() + at + 12, 4);
+            std::memcpy(&s, designs.data() + at + 12, 4);
             order[size_t(subgroups[s].firstDesign++)] = qsizetype(at);
         }
         return order;
@@ -171,63 +223,60 @@ public:
         return QLatin1String(key + 2 + groupLength, quint8(key[1 + groupLength]));
     }
 
-    const char *designData() const { return designs.get(); }
+    const char *designData() const { return designs.data(); }
 
     std::vector<Group> groups;
     std::vector<Subgroup> subgroups;
     qsizetype designCount = 0;
 
 private:
-    // An open-addressing table of numbers into groups or subgroups, by hash.
+    // An open-addressing table of numbers into groups or subgroups. Each cell holds the low 32
+    // bits of its entry's hash beside the number plus one (0: a free cell), so that a probe
+    // and a rehash look at the names of none but the entries whose hash matches.
     struct Table
     {
-        std::vector<quint32> cells = std::vector<quint32>(64, None);
+        std::vector<quint64> cells = std::vector<quint64>(1024, 0);
+        size_t used = 0;
+        size_t freeAt = 0; // the free cell at which the last find that failed stopped
 
-        template<typename Hash, typename Matches>
-        quint32 find(size_t hash, Matches matches, Hash hashOf, quint32 added)
+        template<typename Matches>
+        quint32 find(quint32 tag, Matches matches)
         {
             const size_t mask = cells.size() - 1;
-            for (size_t at = hash & mask;; at = (at + 1) & mask) {
-                const quint32 entry = cells[at];
-                if (entry == None) {
-                    if (added == None)
-                        return None;
-                    cells[at] = added;
-                    if (++used * 2 > cells.size())
-                        grow(hashOf);
-                    return added;
+            for (size_t at = tag & mask;; at = (at + 1) & mask) {
+                const quint64 cell = cells[at];
+                if (cell == 0) {
+                    freeAt = at;
+                    return None;
                 }
-                if (matches(entry))
-                    return entry;
+                if (quint32(cell >> 32) == tag && matches(quint32(cell) - 1))
+                    return quint32(cell) - 1;
             }
         }
 
-        template<typename Hash>
-        void grow(Hash hashOf)
+        // Adds entry where the last find, which failed, stopped.
+        void add(quint32 tag, quint32 entry)
         {
-            std::vector<quint32> old(cells.size() * 2, None);
+            cells[freeAt] = quint64(tag) << 32 | (quint64(entry) + 1);
+            if (++used * 2 > cells.size())
+                grow();
+        }
+
+        void grow()
+        {
+            std::vector<quint64> old(cells.size() * 2, 0);
             old.swap(cells);
             const size_t mask = cells.size() - 1;
-            for (quint32 entry : old) {
-                if (entry == None)
+            for (quint64 cell : old) {
+                if (cell == 0)
                     continue;
-                size_t at = hashOf(entry) & mask;
-                while (cells[at] != None)
+                size_t at = quint32(cell >> 32) & mask;
+                while (cells[at] != 0)
                     at = (at + 1) & mask;
-                cells[at] = entry;
+                cells[at] = cell;
             }
         }
-
-        size_t used = 0;
     };
-
-    void grow(size_t size)
-    {
-        capacity = std::max(capacity * 2, used + size);
-        std::unique_ptr<char[]> larger(new char[capacity]);
-        std::memcpy(larger.get(), designs.get(), used);
-        designs = std::move(larger);
-    }
 
     // Whether the record is in subgroup, compared name by name without building its key.
     bool inSubgroup(const Subgroup &subgroup, const IndexRecord &record) const
@@ -249,23 +298,19 @@ private:
 
     quint32 subgroupOf(std::string_view candidate)
     {
-        const size_t hash = qHashBits(candidate.data(), candidate.size(), HashSeed);
-        auto matches = [&](quint32 s) {
-            return subgroups[s].hash == hash && sameKey(subgroups[s], candidate);
-        };
-        auto hashOf = [this](quint32 s) { return subgroups[s].hash; };
-        const quint32 found = subgroupTable.find(hash, matches, hashOf, None);
+        const quint32 tag = quint32(qHashBits(candidate.data(), candidate.size(), HashSeed));
+        const quint32 found = subgroupTable.find(
+            tag, [&](quint32 s) { return sameKey(subgroups[s], candidate); });
         if (found != None) {
             inCatalogueOrder = false; // a subgroup came back after another one
             return found;
         }
         const quint32 s = quint32(subgroups.size());
+        subgroupTable.add(tag, s);
         Subgroup &subgroup = subgroups.emplace_back();
         subgroup.keyAt = keys.size();
         subgroup.keyLength = int(candidate.size());
-        subgroup.hash = hash;
         keys.append(candidate.data(), qsizetype(candidate.size()));
-        subgroupTable.find(hash, matches, hashOf, s);
 
         const quint32 g = groupOf(subgroup.keyAt + 1, quint8(candidate[0]));
         subgroup.group = g;
@@ -283,28 +328,24 @@ private:
     quint32 groupOf(qsizetype nameAt, int nameLength)
     {
         const std::string_view name(keys.constData() + nameAt, size_t(nameLength));
-        const size_t hash = qHashBits(name.data(), name.size(), HashSeed);
-        auto matches = [&](quint32 g) {
-            return groups[g].hash == hash
-                && std::string_view(keys.constData() + groups[g].nameAt,
+        const quint32 tag = quint32(qHashBits(name.data(), name.size(), HashSeed));
+        const quint32 found = groupTable.find(tag, [&](quint32 g) {
+            return std::string_view(keys.constData() + groups[g].nameAt,
                                     size_t(groups[g].nameLength)) == name;
-        };
-        auto hashOf = [this](quint32 g) { return groups[g].hash; };
-        const quint32 found = groupTable.find(hash, matches, hashOf, None);
+        });
         if (found != None) {
             if (current != None && subgroups[current].group != found)
                 inCatalogueOrder = false; // a group came back after another one
             return found;
         }
         const quint32 g = quint32(groups.size());
-        groups.push_back({nameAt, nameLength, hash, None, None, 0});
-        groupTable.find(hash, matches, hashOf, g);
+        groupTable.add(tag, g);
+        groups.push_back({nameAt, nameLength, None, None, 0});
         return g;
     }
 
-    size_t capacity;
+    DesignBuffer designs;
     size_t used = 0;
-    std::unique_ptr<char[]> designs;
     QByteArray keys;
     std::string key;
     Table groupTable;
@@ -320,8 +361,11 @@ private:
 // items built in the order of an interleaved file end up spread over the heap, and every later
 // walk of the tree (attaching it, showing it) pays for that. A subgroup is attached to its
 // group before its designs are added, so that adding a design walks no more than the design.
-// The catalogue is attached to the view in one piece at the end; attaching items to the shown
-// tree one by one makes the model announce every row.
+// Each group is attached to the view whole, as soon as it is built: attaching walks the group's
+// items twice (to hand them the view, to apply hidden rows), which costs little while they are
+// still in the cache; the whole catalogue attached at the end was walked cold and cost three
+// times as much. Attaching items one by one to the shown tree would make the model announce
+// every row; a group is announced once.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -346,8 +390,6 @@ void VELKView::loadIndex(QString path)
     indexFile.close();
     const std::vector<qsizetype> order = filing.catalogueOrder();
 
-    QList<QTreeWidgetItem *> groupList;
-    groupList.reserve(qsizetype(filing.groups.size()));
     groupItems.reserve(qsizetype(filing.groups.size()));
     subgroupItems.reserve(qsizetype(filing.groups.size()));
     const char *designs = filing.designData();
@@ -386,9 +428,8 @@ void VELKView::loadIndex(QString path)
                 designAt += IndexFiling::DesignHeaderSize + nameLength;
             }
         }
-        groupList.append(groupItem);
+        addTopLevelItem(groupItem);
     }
-    addTopLevelItems(groupList);
 }
 
 // Each dragged design becomes a design entry. A dragged group or subgroup becomes a folder
