@@ -58,9 +58,9 @@ VELKView::~VELKView() = default;
 namespace {
 
 // The bytes of the filed designs. A large buffer is mapped apart from the heap, with
-// transparent huge pages asked for: out of a file in random order the designs are read in the
-// catalogue's order, and with pages of 4 KB nearly every such read missed the TLB as well as
-// the cache, which prefetching does not hide. A small one comes from the heap.
+// transparent huge pages asked for: out of a file in random order the designs are copied into
+// the catalogue's order, and with pages of 4 KB nearly every copy missed the TLB as well as the
+// cache. A small one comes from the heap.
 class DesignBuffer
 {
 public:
@@ -97,9 +97,14 @@ public:
     {
         DesignBuffer larger(size);
         std::memcpy(larger.bytes, bytes, used);
-        std::swap(bytes, larger.bytes);
-        std::swap(length, larger.length);
-        std::swap(mapped, larger.mapped);
+        swap(larger);
+    }
+
+    void swap(DesignBuffer &other)
+    {
+        std::swap(bytes, other.bytes);
+        std::swap(length, other.length);
+        std::swap(mapped, other.mapped);
     }
 
 private:
@@ -136,7 +141,7 @@ public:
         quint32 group = 0;
         quint32 nextInGroup = None;
         qsizetype designCount = 0;
-        qsizetype firstDesign = 0; // where its designs start in the catalogue's order
+        size_t designBytes = 0; // that its designs take in designs
     };
 
     // Each design as kept in designs, back to back: offset, record count, subgroup, name length
@@ -173,11 +178,10 @@ public:
             key.append(record.subgroupName.data(), size_t(record.subgroupName.size()));
             current = subgroupOf(key);
         }
-        ++subgroups[current].designCount;
-        ++designCount;
-
         const quint8 nameLength = quint8(record.designName.size());
         const size_t size = size_t(DesignHeaderSize) + nameLength;
+        ++subgroups[current].designCount;
+        subgroups[current].designBytes += size;
         if (designs.size() - used < size)
             designs.grow(std::max(designs.size() * 2, used + size), used);
         char *design = designs.data() + used;
@@ -189,27 +193,34 @@ public:
         used += size;
     }
 
-    // Where each design starts in designs, in the catalogue's order; empty when the file was in
-    // that order already (no subgroup and no group came back after another one).
-    std::vector<qsizetype> catalogueOrder()
+    // Puts the designs in the catalogue's order, unless the file had them in that order
+    // already (no subgroup and no group came back after another one). Each design is copied
+    // once, straight to where its subgroup's designs go: reading them in that order out of
+    // the file's order instead missed the cache at every design, and stalled on it, where
+    // these writes do not wait.
+    void sortIntoCatalogueOrder()
     {
-        qsizetype next = 0;
+        if (inCatalogueOrder)
+            return;
+        size_t next = 0;
         for (const Group &group : groups) {
             for (quint32 s = group.firstSubgroup; s != None; s = subgroups[s].nextInGroup) {
-                subgroups[s].firstDesign = next;
-                next += subgroups[s].designCount;
+                const size_t bytes = subgroups[s].designBytes;
+                subgroups[s].designBytes = next; // from here on: where its next design goes
+                next += bytes;
             }
         }
-        std::vector<qsizetype> order;
-        if (inCatalogueOrder)
-            return order;
-        order.resize(size_t(designCount));
-        for (size_t at = 0; at < used; at += size_t(DesignHeaderSize) + quint8(designs.data()[at + 16])) {
+        DesignBuffer sorted(std::max<size_t>(used, 64));
+        for (size_t at = 0; at < used;) {
+            const char *design = designs.data() + at;
+            const size_t size = size_t(DesignHeaderSize) + quint8(design[16]);
             quint32 s;
-            std::memcpy(&s, designs.data() + at + 12, 4);
-            order[size_t(subgroups[s].firstDesign++)] = qsizetype(at);
+            std::memcpy(&s, design + 12, 4);
+            std::memcpy(sorted.data() + subgroups[s].designBytes, design, size);
+            subgroups[s].designBytes += size;
+            at += size;
         }
-        return order;
+        designs.swap(sorted);
     }
 
     QLatin1String groupName(const Group &group) const
@@ -227,7 +238,6 @@ public:
 
     std::vector<Group> groups;
     std::vector<Subgroup> subgroups;
-    qsizetype designCount = 0;
 
 private:
     // An open-addressing table of numbers into groups or subgroups. Each cell holds the low 32
@@ -388,13 +398,12 @@ void VELKView::loadIndex(QString path)
             filing.add(record);
     }
     indexFile.close();
-    const std::vector<qsizetype> order = filing.catalogueOrder();
+    filing.sortIntoCatalogueOrder();
 
     groupItems.reserve(qsizetype(filing.groups.size()));
     subgroupItems.reserve(qsizetype(filing.groups.size()));
     const char *designs = filing.designData();
-    qsizetype nextDesign = 0; // in the catalogue's order
-    qsizetype designAt = 0;   // in designs, when they are in that order already
+    qsizetype designAt = 0;
     for (const IndexFiling::Group &group : filing.groups) {
         auto *groupItem = new VELKItem;
         const QString groupName = filing.groupName(group);
@@ -410,14 +419,7 @@ void VELKView::loadIndex(QString path)
             subgroupItem->setText(0, subgroupName);
             subgroupsOfGroup.insert(subgroupName, subgroupItem);
             groupItem->addChild(subgroupItem);
-            for (qsizetype d = 0; d < subgroup.designCount; ++d, ++nextDesign) {
-                if (!order.empty()) {
-                    // The designs are read out of order: ask for the ones ahead early.
-                    constexpr size_t Ahead = 16;
-                    if (size_t(nextDesign) + Ahead < order.size())
-                        __builtin_prefetch(designs + order[size_t(nextDesign) + Ahead]);
-                    designAt = order[size_t(nextDesign)];
-                }
+            for (qsizetype d = 0; d < subgroup.designCount; ++d) {
                 const char *kept = designs + designAt;
                 const int nameLength = quint8(kept[16]);
                 auto *design = new VELKItem;
