@@ -152,8 +152,8 @@ public:
         3 * StoreLayout::NameFieldHeaderSize + StoreLayout::IndexRecordTailSize;
 
     // A design keeps fewer bytes than its record takes in the file, so a buffer of the file's
-    // size is never outgrown; it is left uninitialised and its pages are only touched as it
-    // fills.
+    // size (up to 256 MB) is not outgrown; it is left uninitialised and its pages are only
+    // touched as it fills.
     //
     // The tables of groups and subgroups, and their names, are reserved for as many as the file
     // could hold in the same way: a reservation that large is mapped apart from the heap and
@@ -300,6 +300,11 @@ private:
                            size_t(record.subgroupName.size())) == 0;
     }
 
+    std::string_view bytesOf(const Group &group) const
+    {
+        return std::string_view(keys.constData() + group.nameAt, size_t(group.nameLength));
+    }
+
     bool sameKey(const Subgroup &subgroup, std::string_view candidate) const
     {
         return std::string_view(keys.constData() + subgroup.keyAt, size_t(subgroup.keyLength))
@@ -322,7 +327,11 @@ private:
         subgroup.keyLength = int(candidate.size());
         keys.append(candidate.data(), qsizetype(candidate.size()));
 
-        const quint32 g = groupOf(subgroup.keyAt + 1, quint8(candidate[0]));
+        // A new subgroup is mostly one of the previous record's group.
+        const std::string_view groupName = candidate.substr(1, quint8(candidate[0]));
+        const quint32 g = current != None && groupName == bytesOf(groups[subgroups[current].group])
+            ? subgroups[current].group
+            : groupOf(subgroup.keyAt + 1, int(groupName.size()));
         subgroup.group = g;
         Group &group = groups[g];
         if (group.lastSubgroup == None)
@@ -339,10 +348,8 @@ private:
     {
         const std::string_view name(keys.constData() + nameAt, size_t(nameLength));
         const quint32 tag = quint32(qHashBits(name.data(), name.size(), HashSeed));
-        const quint32 found = groupTable.find(tag, [&](quint32 g) {
-            return std::string_view(keys.constData() + groups[g].nameAt,
-                                    size_t(groups[g].nameLength)) == name;
-        });
+        const quint32 found =
+            groupTable.find(tag, [&](quint32 g) { return bytesOf(groups[g]) == name; });
         if (found != None) {
             if (current != None && subgroups[current].group != found)
                 inCatalogueOrder = false; // a group came back after another one
