@@ -130,8 +130,6 @@ public:
     {
         qsizetype nameAt = 0; // in keys
         int nameLength = 0;
-        quint32 firstSubgroup = None;
-        quint32 lastSubgroup = None;
         int subgroupCount = 0;
     };
     struct Subgroup
@@ -139,7 +137,6 @@ public:
         qsizetype keyAt = 0; // in keys: group length, group, subgroup length, subgroup
         int keyLength = 0;
         quint32 group = 0;
-        quint32 nextInGroup = None;
         qsizetype designCount = 0;
         size_t designBytes = 0; // that its designs take in designs
     };
@@ -193,22 +190,32 @@ public:
         used += size;
     }
 
-    // Puts the designs in the catalogue's order, unless the file had them in that order
-    // already (no subgroup and no group came back after another one). Each design is copied
-    // once, straight to where its subgroup's designs go: reading them in that order out of
-    // the file's order instead missed the cache at every design, and stalled on it, where
-    // these writes do not wait.
+    // Puts the subgroups and the designs in the catalogue's order, unless the file had them in
+    // that order already (no subgroup and no group came back after another one): subgroups
+    // are numbered by first occurrence, so a file in order numbers them in the catalogue's
+    // order too. The subgroups are counted out group by group from their numbers, in one
+    // pass over them. Each design is then copied once, straight to where its subgroup's
+    // designs go: reading them in that order out of the file's order instead missed the cache
+    // at every design, and stalled on it, where these writes do not wait.
     void sortIntoCatalogueOrder()
     {
         if (inCatalogueOrder)
             return;
-        size_t next = 0;
-        for (const Group &group : groups) {
-            for (quint32 s = group.firstSubgroup; s != None; s = subgroups[s].nextInGroup) {
-                const size_t bytes = subgroups[s].designBytes;
-                subgroups[s].designBytes = next; // from here on: where its next design goes
-                next += bytes;
-            }
+        std::vector<quint32> nextOfGroup(groups.size());
+        quint32 next = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            nextOfGroup[g] = next;
+            next += quint32(groups[g].subgroupCount);
+        }
+        order.resize(subgroups.size());
+        for (quint32 s = 0; s < quint32(subgroups.size()); ++s)
+            order[nextOfGroup[subgroups[s].group]++] = s;
+
+        size_t nextByte = 0;
+        for (quint32 s : order) {
+            const size_t bytes = subgroups[s].designBytes;
+            subgroups[s].designBytes = nextByte; // from here on: where its next design goes
+            nextByte += bytes;
         }
         DesignBuffer sorted(std::max<size_t>(used, 64));
         for (size_t at = 0; at < used;) {
@@ -221,6 +228,12 @@ public:
             at += size;
         }
         designs.swap(sorted);
+    }
+
+    // The subgroup at position at of the catalogue's order.
+    const Subgroup &subgroupAt(size_t at) const
+    {
+        return subgroups[order.empty() ? at : order[at]];
     }
 
     QLatin1String groupName(const Group &group) const
@@ -238,6 +251,7 @@ public:
 
     std::vector<Group> groups;
     std::vector<Subgroup> subgroups;
+    std::vector<quint32> order; // of the subgroups, when they are out of the catalogue's order
 
 private:
     // An open-addressing table of numbers into groups or subgroups. Each cell holds the low 32
@@ -245,7 +259,9 @@ private:
     // and a rehash look at the names of none but the entries whose hash matches.
     struct Table
     {
-        std::vector<quint64> cells = std::vector<quint64>(1024, 0);
+        // Small to begin with: most catalogues have few groups, and a table that grows early
+        // has its growth exercised by small indexes too.
+        std::vector<quint64> cells = std::vector<quint64>(16, 0);
         size_t used = 0;
         size_t freeAt = 0; // the free cell at which the last find that failed stopped
 
@@ -333,13 +349,7 @@ private:
             ? subgroups[current].group
             : groupOf(subgroup.keyAt + 1, int(groupName.size()));
         subgroup.group = g;
-        Group &group = groups[g];
-        if (group.lastSubgroup == None)
-            group.firstSubgroup = s;
-        else
-            subgroups[group.lastSubgroup].nextInGroup = s;
-        group.lastSubgroup = s;
-        ++group.subgroupCount;
+        ++groups[g].subgroupCount;
         return s;
     }
 
@@ -357,7 +367,7 @@ private:
         }
         const quint32 g = quint32(groups.size());
         groupTable.add(tag, g);
-        groups.push_back({nameAt, nameLength, None, None, 0});
+        groups.push_back({nameAt, nameLength, 0});
         return g;
     }
 
@@ -411,6 +421,7 @@ void VELKView::loadIndex(QString path)
     subgroupItems.reserve(qsizetype(filing.groups.size()));
     const char *designs = filing.designData();
     qsizetype designAt = 0;
+    size_t nextSubgroup = 0; // in the catalogue's order
     for (const IndexFiling::Group &group : filing.groups) {
         auto *groupItem = new VELKItem;
         const QString groupName = filing.groupName(group);
@@ -418,9 +429,8 @@ void VELKView::loadIndex(QString path)
         groupItems.insert(groupName, groupItem);
         QHash<QString, VELKItem *> &subgroupsOfGroup = *subgroupItems.insert(groupName, {});
         subgroupsOfGroup.reserve(group.subgroupCount);
-        for (quint32 s = group.firstSubgroup; s != IndexFiling::None;
-             s = filing.subgroups[s].nextInGroup) {
-            const IndexFiling::Subgroup &subgroup = filing.subgroups[s];
+        for (int i = 0; i < group.subgroupCount; ++i, ++nextSubgroup) {
+            const IndexFiling::Subgroup &subgroup = filing.subgroupAt(nextSubgroup);
             auto *subgroupItem = new VELKItem;
             const QString subgroupName = filing.subgroupName(subgroup);
             subgroupItem->setText(0, subgroupName);
