@@ -88,10 +88,14 @@ QByteArray MltReference::mltOf(const QList<ComponentRecord> &records)
 MltReference::Records MltReference::recordsIn(const char *data, qint64 size, qint32 recordCount)
 {
     Records result;
-    result.records.reserve(std::clamp<qint64>(size / ShortRecord, 0, std::max(recordCount, 0)));
+    // Sized for as many records as there could be and cut to those found: appending one by
+    // one took as long as the rest of the check under the sanitizers.
+    result.records.resize(std::clamp<qint64>(size / ShortRecord, 0, std::max(recordCount, 0)));
+    ComponentRecord *out = result.records.data();
     const auto *bytes = reinterpret_cast<const uchar *>(data);
     auto value = [&](qint64 at) { return qFromLittleEndian<qint32>(bytes + at); };
     qint64 at = 0;
+    qsizetype found = 0;
     for (qint32 i = 0; i < recordCount; ++i) {
         const bool hasExtra = size - at >= 4 && value(at) == 1;
         const qint64 length = hasExtra ? LongRecord : ShortRecord;
@@ -100,7 +104,7 @@ MltReference::Records MltReference::recordsIn(const char *data, qint64 size, qin
             at = size;
             break;
         }
-        ComponentRecord record;
+        ComponentRecord &record = out[found++];
         record.kind = value(at);
         record.valueA = value(at + 4);
         record.valueB = value(at + 8);
@@ -108,9 +112,9 @@ MltReference::Records MltReference::recordsIn(const char *data, qint64 size, qin
         record.valueD = value(at + 16);
         record.skippedValue = value(at + 20);
         record.extraValue = hasExtra ? value(at + 24) : 0;
-        result.records.append(record);
         at += length;
     }
+    result.records.resize(found);
     result.endPosition = at;
     return result;
 }
