@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QMimeData>
+#include <QtEndian>
 
 const QString DragPayload::mimeType = QStringLiteral("velk/mlt");
 const QString DragPayload::emptyMimeType = QStringLiteral("velk/empty");
@@ -55,11 +56,32 @@ bool DragPayload::readEntry(Entry &entry)
         return false;
     entry = Entry();
     stream >> entry.flag;
-    if (entry.flag == FolderEntry)
-        stream >> entry.name;
-    else if (entry.flag == DesignEntry)
-        stream >> entry.name >> entry.recordCount >> entry.offset;
+    if (entry.flag == FolderEntry) {
+        readName(entry.name);
+    } else if (entry.flag == DesignEntry) {
+        readName(entry.name);
+        stream >> entry.recordCount >> entry.offset;
+    }
     return stream.status() == QDataStream::Ok;
+}
+
+// QDataStream's string form: a 32-bit byte count (all ones for a null string), then UTF-16.
+// A damaged payload can name up to 4 GB; QDataStream makes room for up to a megabyte of it
+// before it finds the bytes missing. The count is checked against the bytes left first, with
+// the same outcome (an empty name, the stream past its end) and no allocation.
+void DragPayload::readName(QString &name)
+{
+    QIODevice *device = stream.device();
+    char countBytes[4];
+    if (device->peek(countBytes, 4) == 4) {
+        const quint32 count = qFromLittleEndian<quint32>(countBytes);
+        if (count != 0xffffffff && count % 2 == 0 && count > device->bytesAvailable() - 4) {
+            device->skip(device->bytesAvailable());
+            stream.setStatus(QDataStream::ReadPastEnd);
+            return;
+        }
+    }
+    stream >> name;
 }
 
 bool DragPayload::isDamaged() const

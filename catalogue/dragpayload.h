@@ -70,6 +70,7 @@ public:
     bool isDamaged() const;
 
 private:
+    void readName(QString &name);
     // A design is exported when it points at records: a real offset (only -1 on all 64 bits
     // means none) and at least one record.
     template<typename Item>

@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray records = QByteArray::fromRawData(recordBytes, recordSize);
 
     QBuffer buffer(&records);
-    buffer.open(QIODevice::ReadOnly);
+    // Unbuffered: the conversion reads in blocks of its own, and under the sanitizers the
+    // device's buffer cost an allocation and a copy per input.
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QDataStream designData(&buffer);
     designData.setByteOrder(QDataStream::LittleEndian);
     const QByteArray mlt = DirModel::convertDesign(designData, recordCount);

@@ -16,13 +16,19 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 void checkReader(const QByteArray &bytes, const QList<IndexReference::Record> &records)
 {
     QByteArray input = bytes;
     QBuffer buffer(&input);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QDataStream stream(&buffer);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader reader(stream);
@@ -58,46 +64,77 @@ void checkFolderItem(const VELKItem *item, const QByteArray &name)
 
 // The catalogue against the records: each group once, in order of first occurrence, each
 // subgroup once within its group, every record a design item at depth 2 in file order.
+//
+// The expected tree is worked out in one pass and kept as chains of numbers in tables that
+// live for the whole run: groups and subgroups numbered by first occurrence, each group's
+// subgroups and each subgroup's records linked in order. Under the sanitizers, allocating a
+// list and a table per group cost more than the load it checks.
 void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &records)
 {
-    // The expected tree, built in one pass: the records of each subgroup, in file order.
-    struct Subgroup { QByteArray name; QList<const IndexReference::Record *> designs; };
-    struct Group { QByteArray name; QList<Subgroup> subgroups; QHash<QByteArray, qsizetype> at; };
-    QList<Group> groups;
-    QHash<QByteArray, qsizetype> groupAt;
-    for (const IndexReference::Record &record : records) {
+    constexpr int None = -1;
+    static QHash<QByteArray, int> groupAt;
+    static QHash<std::pair<int, QByteArray>, int> subgroupAt;
+    static std::vector<const QByteArray *> groupNames, subgroupNames;
+    static std::vector<int> firstSubgroup, lastSubgroup, subgroupCount; // of each group
+    static std::vector<int> nextSubgroup, firstRecord, lastRecord, recordCount; // of each subgroup
+    static std::vector<int> nextRecord;                                      // of each record
+    groupAt.clear();
+    subgroupAt.clear();
+    for (auto *table : {&groupNames, &subgroupNames})
+        table->clear();
+    for (auto *table : {&firstSubgroup, &lastSubgroup, &subgroupCount, &nextSubgroup,
+                        &firstRecord, &lastRecord, &recordCount}) {
+        table->clear();
+    }
+    nextRecord.assign(size_t(records.size()), None);
+
+    for (int r = 0; r < records.size(); ++r) {
+        const IndexReference::Record &record = records[r];
         auto g = groupAt.find(record.group);
         if (g == groupAt.end()) {
-            g = groupAt.insert(record.group, groups.size());
-            groups.append({record.group, {}, {}});
+            g = groupAt.insert(record.group, int(groupNames.size()));
+            groupNames.push_back(&record.group);
+            firstSubgroup.push_back(None);
+            lastSubgroup.push_back(None);
+            subgroupCount.push_back(0);
         }
-        Group &group = groups[*g];
-        auto s = group.at.find(record.subgroup);
-        if (s == group.at.end()) {
-            s = group.at.insert(record.subgroup, group.subgroups.size());
-            group.subgroups.append({record.subgroup, {}});
+        auto s = subgroupAt.find({*g, record.subgroup});
+        if (s == subgroupAt.end()) {
+            const int number = int(subgroupNames.size());
+            s = subgroupAt.insert({*g, record.subgroup}, number);
+            subgroupNames.push_back(&record.subgroup);
+            nextSubgroup.push_back(None);
+            firstRecord.push_back(None);
+            lastRecord.push_back(None);
+            recordCount.push_back(0);
+            (lastSubgroup[*g] == None ? firstSubgroup[*g] : nextSubgroup[lastSubgroup[*g]]) = number;
+            lastSubgroup[*g] = number;
+            ++subgroupCount[*g];
         }
-        group.subgroups[*s].designs.append(&record);
+        (lastRecord[*s] == None ? firstRecord[*s] : nextRecord[lastRecord[*s]]) = r;
+        lastRecord[*s] = r;
+        ++recordCount[*s];
     }
 
-    FUZZ_CHECK(view.topLevelItemCount() == groups.size(), "one group item per group name");
-    for (int g = 0; g < groups.size(); ++g) {
+    FUZZ_CHECK(view.topLevelItemCount() == int(groupNames.size()), "one group item per group name");
+    for (int g = 0; g < int(groupNames.size()); ++g) {
         const VELKItem *groupItem = itemOf(view.topLevelItem(g));
-        checkFolderItem(groupItem, groups[g].name);
-        const QList<Subgroup> &subgroups = groups[g].subgroups;
-        FUZZ_CHECK(groupItem->childCount() == subgroups.size(), "one subgroup item per name");
-        for (int s = 0; s < subgroups.size(); ++s) {
-            const VELKItem *subgroupItem = itemOf(groupItem->child(s));
-            checkFolderItem(subgroupItem, subgroups[s].name);
-            const auto &designs = subgroups[s].designs;
-            FUZZ_CHECK(subgroupItem->childCount() == designs.size(), "one design item per record");
-            for (int d = 0; d < designs.size(); ++d) {
+        checkFolderItem(groupItem, *groupNames[g]);
+        FUZZ_CHECK(groupItem->childCount() == subgroupCount[g], "one subgroup item per name");
+        int s = firstSubgroup[g];
+        for (int i = 0; i < subgroupCount[g]; ++i, s = nextSubgroup[s]) {
+            const VELKItem *subgroupItem = itemOf(groupItem->child(i));
+            checkFolderItem(subgroupItem, *subgroupNames[s]);
+            FUZZ_CHECK(subgroupItem->childCount() == recordCount[s], "one design item per record");
+            int r = firstRecord[s];
+            for (int d = 0; d < recordCount[s]; ++d, r = nextRecord[r]) {
+                const IndexReference::Record &record = records[r];
                 const VELKItem *design = itemOf(subgroupItem->child(d));
-                FUZZ_CHECK(design->text(0) == QLatin1String(designs[d]->design),
+                FUZZ_CHECK(design->text(0) == QLatin1String(record.design),
                            "design items in file order");
                 FUZZ_CHECK(design->childCount() == 0, "design items are leaves at depth 2");
-                FUZZ_CHECK(design->getOffset() == designs[d]->offset
-                               && design->getRecordCount() == designs[d]->recordCount,
+                FUZZ_CHECK(design->getOffset() == record.offset
+                               && design->getRecordCount() == record.recordCount,
                            "a design item carries its record's values");
             }
         }
@@ -106,6 +143,9 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
 
 QTemporaryDir *workFolder;
 VELKView *view;
+QString indexPath;
+QString missingPath;
+int indexFile = -1; // open for the whole run; each input is written over it
 
 } // namespace
 
@@ -114,6 +154,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     startApplication();
     workFolder = new QTemporaryDir(QStringLiteral("/dev/shm/velk-fuzz-index-XXXXXX"));
     FUZZ_CHECK(workFolder->isValid(), "a work folder in /dev/shm");
+    indexPath = workFolder->filePath(QStringLiteral("designs.idx"));
+    missingPath = workFolder->filePath(QStringLiteral("missing.idx"));
+    indexFile = ::open(QFile::encodeName(indexPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    FUZZ_CHECK(indexFile >= 0, "the index file can be created");
     // One view for the whole run: each load must replace everything the one before built.
     view = new VELKView;
     return 0;
@@ -126,14 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<IndexReference::Record> records = IndexReference::records(bytes);
     checkReader(bytes, records);
 
-    const QString path = workFolder->filePath(QStringLiteral("designs.idx"));
-    {
-        QFile index(path);
-        FUZZ_CHECK(index.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                       && index.write(bytes) == bytes.size(),
-                   "the index file is written");
-    }
-    view->loadIndex(path);
+    FUZZ_CHECK(::ftruncate(indexFile, off_t(size)) == 0
+                   && ::pwrite(indexFile, data, size, 0) == ssize_t(size),
+               "the index file is written");
+    view->loadIndex(indexPath);
     checkCatalogue(*view, records);
+    // A file that cannot be opened empties the catalogue. Emptied here, every input frees
+    // what it allocated: libFuzzer runs an input again under the leak checker whenever it
+    // allocated more than it freed, and a catalogue that outgrew the one before did that.
+    view->loadIndex(missingPath);
+    FUZZ_CHECK(view->topLevelItemCount() == 0, "a missing index file empties the catalogue");
     return 0;
 }

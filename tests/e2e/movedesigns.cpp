@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
     const QString folder = QFile::decodeName(argv[1]);
     const QByteArray suffix = argv[2];
     const QByteArray data = readAll(folder + QStringLiteral("/designs.bin"));
-    QList<IndexReference::Record> records =
-        IndexReference::records(readAll(folder + QStringLiteral("/designs.idx")));
+    const QByteArray index = readAll(folder + QStringLiteral("/designs.idx"));
+    QList<IndexReference::Record> records = IndexReference::records(index); // names point into index
     if (records.isEmpty()) {
         std::fprintf(stderr, "velk-e2e-move-designs: no store in %s\n", argv[1]);
         return 1;

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 QList<IndexReference::Record> IndexReference::records(const QByteArray &index)
 {
     return records(index.constData(), index.size());
@@ -14,12 +16,13 @@ QList<IndexReference::Record> IndexReference::records(const char *data, qsizetyp
     if (size < 8 || qFromLittleEndian<qint32>(bytes + 4) != 0)
         return records;
     const qint32 recordTotal = qFromLittleEndian<qint32>(bytes);
+    records.reserve(std::clamp<qsizetype>(recordTotal, 0, (size - 8) / 34)); // 34: the smallest record
     qsizetype at = 8;
     auto readName = [&](QByteArray &name, qsizetype &fieldAt) {
         if (size - at < 2 || qint8(bytes[at + 1]) < 0 || size - at < 2 + bytes[at + 1])
             return false;
         fieldAt = at;
-        name = QByteArray(data + at + 2, bytes[at + 1]);
+        name = QByteArray::fromRawData(data + at + 2, bytes[at + 1]);
         at += 2 + bytes[at + 1];
         return true;
     };

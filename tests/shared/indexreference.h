@@ -12,6 +12,9 @@
 // Each index record: three name fields (design, group, subgroup), each one ignored byte, a
 // signed length byte and that many bytes; 16 reserved bytes; a 64-bit offset and a 32-bit
 // record count, little-endian.
+//
+// A record's names point into the index bytes (QByteArray::fromRawData) and stay valid while
+// those do: read this way, a fuzz input's records cost no allocation per name.
 class IndexReference
 {
 public:
