@@ -157,19 +157,19 @@ void TestDragAndDrop::initTestCase()
     input = std::make_unique<XTestInput>();
     QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
 
-    // The window reads its store from save/ beside the executable, which has a folder of its
-    // own for this test.
     StoreWriter store;
     for (const FixtureDesign &design : fixtureDesigns) {
         const QList<ComponentRecord> records = fixtureRecords(design.seed, design.distinct);
         store.addDesign(design.group, design.subgroup, design.name, records);
         expectedMlt.insert(QString::fromLatin1(design.name), MltReference::mltOf(records));
     }
-    storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+    // A store folder of this run's own, so that runs side by side never share one.
+    storeFolder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/velk-e2e-store-")
+        + QString::number(QCoreApplication::applicationPid());
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
 
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(storeFolder);
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
     dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
     QVERIFY(velkView && dirView);

@@ -196,11 +196,13 @@ void TestFileManagerDrag::initTestCase()
     dragOutBase = runtime->path() + QStringLiteral("/velk-extractor-drag-out");
 
     const StoreWriter store = fixtureStore();
-    storeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+    // A store folder of this run's own, so that runs side by side never share one.
+    storeFolder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/velk-e2e-store-")
+        + QString::number(QCoreApplication::applicationPid());
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
 
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(storeFolder);
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
     dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
     QVERIFY(velkView && dirView);
