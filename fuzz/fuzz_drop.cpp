@@ -1,6 +1,8 @@
 // A whole drop of an arbitrary payload with an arbitrary design data file, into a fresh
 // folder. Input: a 16-bit little-endian payload length, that many payload bytes (fewer when
-// the input ends), then the design data file.
+// the input ends), then the design data file. An odd length goes through the export job's
+// writer threads, a writer for every file up to four, as a large drop does; an even one
+// through the folder model's drop, which exports a payload this small on the calling thread.
 //
 // Layout of the work folder (in /dev/shm), all but drop/ fixed for the whole run:
 //   outer/drop/       the drop folder, emptied after every input; it stays, so that the folder
@@ -13,6 +15,7 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "exportjob.h"
 #include "fuzzsupport.h"
 
 #include <QDir>
@@ -167,12 +170,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(writeFile(designsPath, QByteArray(bytes + dataStart, qsizetype(size - dataStart))),
                "the design data file is written");
 
-    const QModelIndex target = model->index(dropFolder);
-    FUZZ_CHECK(target.isValid(), "the model has the drop folder");
-    const bool exported = model->dropMimeData(&mimeData, Qt::CopyAction, -1, -1, target);
+    bool exported = false;
+    bool failuresNamed = false;
+    if (payloadSize % 2 == 1) {
+        ExportJob job(designsPath, dropFolder, mimeData.data(DragPayload::mimeType));
+        job.setThreadThresholds(0, 1);
+        job.setMaxWriters(4);
+        exported = job.run();
+        failuresNamed = !job.failures().isEmpty();
+    } else {
+        const QModelIndex target = model->index(dropFolder);
+        FUZZ_CHECK(target.isValid(), "the model has the drop folder");
+        exported = model->dropMimeData(&mimeData, Qt::CopyAction, -1, -1, target);
+        failuresNamed = !model->lastDropFailures().isEmpty();
+    }
 
-    FUZZ_CHECK(exported == model->lastDropFailures().isEmpty(),
-               "a drop fails exactly when it names a failure");
+    FUZZ_CHECK(exported == !failuresNamed, "a drop fails exactly when it names a failure");
     FUZZ_CHECK(outside() == *before, "nothing outside the drop folder changes");
     FUZZ_CHECK(fileBytes(designsPath.toStdString()) == std::string_view(bytes + dataStart, size - dataStart),
                "the design data file is left as it was");
