@@ -1,5 +1,7 @@
 #include "e2efixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -37,6 +39,12 @@ StoreWriter fixtureStore()
         store.addDesign(design.group, design.subgroup, design.name,
                         fixtureRecords(design.seed, design.distinct));
     return store;
+}
+
+QString storeFolderOfThisRun()
+{
+    return QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/velk-e2e-store-")
+        + QString::number(QCoreApplication::applicationPid());
 }
 
 QTreeWidgetItem *catalogueItem(const QTreeWidget *catalogue, const QString &path)

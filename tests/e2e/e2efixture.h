@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 
 class QTreeWidget;
@@ -29,6 +30,8 @@ QList<ComponentRecord> fixtureRecords(int seed, int distinct);
 
 // Every fixture design filed in a store writer.
 StoreWriter fixtureStore();
+// A store folder of this test process's own, so that runs side by side never share one.
+QString storeFolderOfThisRun();
 
 // The catalogue item at a path of names, such as "Gardens/Beds/Herb bed"; none when there is no
 // such item.

@@ -163,9 +163,7 @@ void TestDragAndDrop::initTestCase()
         store.addDesign(design.group, design.subgroup, design.name, records);
         expectedMlt.insert(QString::fromLatin1(design.name), MltReference::mltOf(records));
     }
-    // A store folder of this run's own, so that runs side by side never share one.
-    storeFolder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/velk-e2e-store-")
-        + QString::number(QCoreApplication::applicationPid());
+    storeFolder = storeFolderOfThisRun();
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
 

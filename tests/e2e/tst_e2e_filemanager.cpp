@@ -196,9 +196,7 @@ void TestFileManagerDrag::initTestCase()
     dragOutBase = runtime->path() + QStringLiteral("/velk-extractor-drag-out");
 
     const StoreWriter store = fixtureStore();
-    // A store folder of this run's own, so that runs side by side never share one.
-    storeFolder = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/velk-e2e-store-")
-        + QString::number(QCoreApplication::applicationPid());
+    storeFolder = storeFolderOfThisRun();
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
 
