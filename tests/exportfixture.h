@@ -83,8 +83,10 @@ inline QStringList namesIn(const QString &folder)
 }
 
 // Everything below root as sorted lines: "path/" for a folder, "path -> target" for a symbolic
-// link (not followed), "path = SHA-1 of its bytes" for a file.
-inline QStringList treeOf(const QString &root)
+// link (not followed), "path = SHA-1 of its bytes" for a file. Unlike FolderTree (tests/shared),
+// which reads through links, it shows a link as a link: the export's tests check that none is
+// written through.
+inline QStringList linkAwareTreeOf(const QString &root)
 {
     QStringList lines;
     const QDir top(root);

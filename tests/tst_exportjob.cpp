@@ -165,7 +165,7 @@ void TestExportJob::initTestCase()
     const Drop drop = heavyDrop();
     QVERIFY(run(drop.bytes(), ExportJob::defaultMaxWriters(), nullptr,
                 full.filePath(QStringLiteral("drop"))));
-    fullHeavyTree = treeOf(full.filePath(QStringLiteral("drop")));
+    fullHeavyTree = linkAwareTreeOf(full.filePath(QStringLiteral("drop")));
     QCOMPARE(fullHeavyTree, drop.sortedTree());
 }
 
@@ -345,7 +345,7 @@ void TestExportJob::parallelAndSingleWriterAgree()
         const QString into = work->filePath(QStringLiteral("drop%1").arg(writers[i]));
         QVERIFY(QDir().mkdir(into));
         QCOMPARE(run(payload, writers[i], &reported[i], into), failures.isEmpty());
-        trees[i] = treeOf(into);
+        trees[i] = linkAwareTreeOf(into);
     }
     QCOMPARE(trees[1], trees[0]);
     QCOMPARE(reported[1], reported[0]);
@@ -396,7 +396,7 @@ void TestExportJob::cancelKeepsCompleteFiles()
     QCOMPARE(job.designsPlanned(), 4000);
     QVERIFY2(job.designsExported() > 0 && job.designsExported() < 4000,
              qPrintable(QString::number(job.designsExported())));
-    const QStringList tree = treeOf(dropFolder());
+    const QStringList tree = linkAwareTreeOf(dropFolder());
     QCOMPARE(strayEntries(tree), QStringList());
     QCOMPARE(fileCount(tree), job.designsExported());
     for (const QString &line : tree)
@@ -444,7 +444,7 @@ void TestExportJob::cancelledDropWarnsWithCount()
     QCoreApplication::sendEvent(view->viewport(), &drop);
     QVERIFY(drop.isAccepted());
 
-    const int exported = fileCount(treeOf(folder));
+    const int exported = fileCount(linkAwareTreeOf(folder));
     QVERIFY(exported > 0 && exported < 4000);
     QVERIFY(model->lastDropOutcome().cancelled);
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
@@ -562,7 +562,7 @@ void TestExportJob::failingFileFailsItsDesignAlone()
     QList<ExportFailure> reported;
     QVERIFY(!run(payload, 8, &reported));
     QCOMPARE(reported, failures);
-    QCOMPARE(treeOf(dropFolder()), tree);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
 }
 
 // A folder removed after it was opened for writing: the file fails with the reason and leaves
@@ -576,7 +576,7 @@ void TestExportJob::folderRemovedBeforeItsFileIsWritten()
     QVERIFY(QDir().rmdir(gone));
     QCOMPARE(FileReplacer::replace(folder, "A.mlt", "bytes"), ENOENT);
     ::close(folder);
-    QCOMPARE(treeOf(work->path()), QStringList{"drop/"});
+    QCOMPARE(linkAwareTreeOf(work->path()), QStringList{"drop/"});
 }
 
 void TestExportJob::noWritingThroughSymbolicLinks_data()
@@ -683,7 +683,7 @@ void TestExportJob::noWritingThroughSymbolicLinks()
     QList<ExportFailure> reported;
     QCOMPARE(run(payload, 8, &reported), failures.isEmpty());
     QCOMPARE(reported, failures);
-    QCOMPARE(treeOf(work->path()), tree);
+    QCOMPARE(linkAwareTreeOf(work->path()), tree);
 }
 
 void TestExportJob::replacedFileKeepsItsPermissions_data()
@@ -706,7 +706,7 @@ void TestExportJob::replacedFileKeepsItsPermissions()
     addLight(drop, QStringLiteral("A"), 1);
     addLight(drop, QStringLiteral("B"), 2);
     QVERIFY(run(drop.bytes(), 1));
-    QCOMPARE(treeOf(dropFolder()), drop.sortedTree());
+    QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
     struct stat status;
     QVERIFY(::stat(QFile::encodeName(earlier).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 07777), mode);
@@ -766,7 +766,7 @@ void TestExportJob::deepForeignNesting()
     for (int i = 0; i < made; ++i)
         tree.append(path += name + QLatin1Char('/'));
     tree.sort();
-    QCOMPARE(treeOf(dropFolder()), tree);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
     QCOMPARE(namesIn(work->path()), QStringList{"drop"});
 }
 

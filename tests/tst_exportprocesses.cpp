@@ -175,7 +175,7 @@ void TestExportProcesses::twoProcessesDropTheSameSelection()
     QVERIFY2(valueIn(outputs[0], "start") < valueIn(outputs[1], "end")
                  && valueIn(outputs[1], "start") < valueIn(outputs[0], "end"),
              (outputs[0] + outputs[1]).constData());
-    QCOMPARE(treeOf(dropFolder), fullTree);
+    QCOMPARE(linkAwareTreeOf(dropFolder), fullTree);
 }
 
 // A drop killed in the middle leaves complete files and no part file; the same drop into the
@@ -196,7 +196,7 @@ void TestExportProcesses::killedDropLeavesNothingInTheWay()
 
     QProcess *child = startChild(0);
     QVERIFY(child->waitForStarted());
-    const auto filesWritten = [&] { return fileCount(treeOf(dropFolder)); };
+    const auto filesWritten = [&] { return fileCount(linkAwareTreeOf(dropFolder)); };
     QElapsedTimer waited;
     waited.start();
     while (filesWritten() < 100 && child->state() == QProcess::Running && waited.elapsed() < 60000)
@@ -206,7 +206,7 @@ void TestExportProcesses::killedDropLeavesNothingInTheWay()
     QVERIFY(child->waitForFinished());
     QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
-    const QStringList killed = treeOf(dropFolder);
+    const QStringList killed = linkAwareTreeOf(dropFolder);
     QCOMPARE(strayEntries(killed), QStringList());
     QVERIFY2(fileCount(killed) >= 100 && fileCount(killed) < 4000,
              qPrintable(QString::number(fileCount(killed))));
@@ -220,7 +220,7 @@ void TestExportProcesses::killedDropLeavesNothingInTheWay()
                         return payload.readAll();
                     }());
     QVERIFY(again.run());
-    QCOMPARE(treeOf(dropFolder), fullTree);
+    QCOMPARE(linkAwareTreeOf(dropFolder), fullTree);
 }
 
 QTEST_GUILESS_MAIN(TestExportProcesses)
