@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -148,6 +149,8 @@ private slots:
     void designValuesKept();
     void recordsAcrossReadBlocks_data();
     void recordsAcrossReadBlocks();
+    void scatteredRecordsFiledInFirstOccurrenceOrder_data();
+    void scatteredRecordsFiledInFirstOccurrenceOrder();
     void laterLoadReplacesCatalogue();
     void renameInPlaceChangesTextOnly();
     void viewSettings();
@@ -374,6 +377,67 @@ void TestVelkView::recordsAcrossReadBlocks()
         QCOMPARE(design->getOffset(), qint64(i) * 1000003 - 7);
         QCOMPARE(design->getRecordCount(), i - 5);
     }
+}
+
+void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("subgroupsPerGroup");
+    QTest::addColumn<int>("records");
+
+    QTest::newRow("every record a subgroup of its own") << 50 << 400 << 2000;
+    QTest::newRow("many designs per subgroup") << 7 << 20 << 20000;
+    QTest::newRow("one subgroup name in many groups") << 600 << 1 << 6000;
+}
+
+// Records of many groups and subgroups in a seeded random order, with names of every length, so
+// that lookups collide, tables grow and subgroups are filled out of order: the catalogue is the
+// grouping by first occurrence, worked out here by a plain search.
+void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
+{
+    QFETCH(int, groups);
+    QFETCH(int, subgroupsPerGroup);
+    QFETCH(int, records);
+
+    std::mt19937 random(quint32(groups * 31 + records));
+    auto nameOf = [](char first, int number) {
+        return first + QByteArray::number(number) + QByteArray(number % 120, 'x');
+    };
+    struct Expected
+    {
+        QByteArray name;
+        QList<QPair<QByteArray, QStringList>> subgroups;
+    };
+    QList<Expected> expected;
+    StoreWriter store;
+    for (int i = 0; i < records; ++i) {
+        const QByteArray group = nameOf('G', int(random() % quint32(groups)));
+        // Subgroup names repeat across groups: only the pair names a subgroup.
+        const QByteArray subgroup = nameOf('S', int(random() % quint32(subgroupsPerGroup)));
+        const QByteArray design = QByteArray(int(random() % 128), char('a' + i % 26));
+        store.addIndexRecord(group, subgroup, design, i, 1);
+
+        auto g = std::find_if(expected.begin(), expected.end(),
+                              [&](const Expected &e) { return e.name == group; });
+        if (g == expected.end())
+            g = expected.insert(expected.end(), {group, {}});
+        auto s = std::find_if(g->subgroups.begin(), g->subgroups.end(),
+                              [&](const auto &e) { return e.first == subgroup; });
+        if (s == g->subgroups.end())
+            s = g->subgroups.insert(g->subgroups.end(), {subgroup, {}});
+        s->second.append(QString::fromLatin1(design));
+    }
+    QStringList groupTexts;
+    for (const Expected &group : std::as_const(expected)) {
+        QStringList subgroupTexts;
+        for (const auto &subgroup : group.subgroups)
+            subgroupTexts << QString::fromLatin1(subgroup.first) + u'[' + subgroup.second.join(u',') + u']';
+        groupTexts << QString::fromLatin1(group.name) + u'[' + subgroupTexts.join(u',') + u']';
+    }
+
+    VELKView view;
+    view.loadIndex(writeIndex(store.indexBytes()));
+    QCOMPARE(outline(view), groupTexts.join(u','));
 }
 
 void TestVelkView::laterLoadReplacesCatalogue()

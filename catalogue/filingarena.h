@@ -1,0 +1,42 @@
+#ifndef FILINGARENA_H
+#define FILINGARENA_H
+
+#include <cstddef>
+#include <vector>
+
+// Zeroed memory handed out in pieces that stay where they are until the arena is destroyed,
+// when all of it is handed back at once; nothing is freed piece by piece. Pieces come from
+// large blocks: a block of half a megabyte or more is mapped apart from the heap with transparent
+// huge pages asked for, so that filling it costs a page fault for each 2 MB instead of one for
+// each 4 KB (at 10,000 designs the faults of the filing's memory in small pages were a tenth of
+// the whole load), and a smaller one comes from the heap, so that a small catalogue maps
+// nothing.
+class FilingArena
+{
+public:
+    // The first block holds firstBlockSize bytes; each later one is twice the one before.
+    explicit FilingArena(size_t firstBlockSize);
+    ~FilingArena();
+    FilingArena(const FilingArena &) = delete;
+    FilingArena &operator=(const FilingArena &) = delete;
+
+    // size zeroed bytes, aligned to alignment (a power of two, at most 64).
+    void *allocate(size_t size, size_t alignment = 8);
+
+private:
+    struct Block
+    {
+        char *bytes;
+        size_t size;
+        bool mapped;
+    };
+
+    void addBlock(size_t atLeast);
+
+    std::vector<Block> blocks;
+    char *next = nullptr; // in the newest block
+    size_t left = 0;      // in the newest block
+    size_t nextBlockSize;
+};
+
+#endif

@@ -1,0 +1,211 @@
+#include "indexfiling.h"
+
+#include "indexreader.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Any seed but 0 lets Qt hash with the processor's AES instructions where it has them.
+constexpr size_t HashSeed = 0x9e3779b9;
+
+bool sameName(QLatin1String kept, QLatin1String name)
+{
+    return kept.size() == name.size()
+        && std::memcmp(kept.data(), name.data(), size_t(kept.size())) == 0;
+}
+
+// A piece of the arena for an entry followed by its name, from a cache line's start.
+template<typename Entry>
+Entry *newEntry(FilingArena &arena, QLatin1String name)
+{
+    auto *entry = static_cast<Entry *>(arena.allocate(sizeof(Entry) + size_t(name.size()), 64));
+    entry->nameLength = quint8(name.size());
+    std::memcpy(entry + 1, name.data(), size_t(name.size()));
+    return entry;
+}
+
+} // namespace
+
+template<typename Entry>
+class IndexFiling::Table
+{
+public:
+    explicit Table(FilingArena &arena)
+        : arena(arena)
+    {
+        cells = newCells(capacity);
+    }
+
+    // The entry of that hash for which matches holds, or null; a find that fails leaves the
+    // cell where add puts the entry.
+    template<typename Matches>
+    Entry *find(size_t hash, Matches matches)
+    {
+        const size_t mask = capacity - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Cell &cell = cells[at];
+            if (!cell.entry) {
+                freeAt = at;
+                return nullptr;
+            }
+            if (cell.hash == hash && matches(*cell.entry))
+                return cell.entry;
+        }
+    }
+
+    // Adds entry of that hash where the last find, which failed, stopped.
+    void add(size_t hash, Entry *entry)
+    {
+        cells[freeAt] = {hash, entry};
+        if (++used * 4 > capacity * 3)
+            grow();
+    }
+
+private:
+    struct Cell
+    {
+        size_t hash;
+        Entry *entry;
+    };
+
+    Cell *newCells(size_t count)
+    {
+        return static_cast<Cell *>(arena.allocate(count * sizeof(Cell)));
+    }
+
+    // The cells given up stay in the arena: they are handed back with it.
+    void grow()
+    {
+        const Cell *old = cells;
+        const size_t oldCapacity = capacity;
+        capacity *= 2;
+        cells = newCells(capacity);
+        const size_t mask = capacity - 1;
+        for (size_t i = 0; i < oldCapacity; ++i) {
+            if (!old[i].entry)
+                continue;
+            size_t at = old[i].hash & mask;
+            while (cells[at].entry)
+                at = (at + 1) & mask;
+            cells[at] = old[i];
+        }
+    }
+
+    FilingArena &arena;
+    // Small to begin with: most catalogues have few groups, and a table that grows early has
+    // its growth exercised by small indexes too.
+    size_t capacity = 16;
+    Cell *cells;
+    size_t used = 0;
+    size_t freeAt = 0;
+};
+
+// A design keeps fewer bytes than its record takes in the file, so even with the room its blocks
+// leave, a first block of twice the file's size is seldom outgrown; nor is the entries' one,
+// which a file of one design per subgroup fills the most.
+IndexFiling::IndexFiling(qint64 indexSize)
+    : designArena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
+    , entryArena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
+    , groupTable(std::make_unique<Table<Group>>(entryArena))
+    , subgroupTable(std::make_unique<Table<Subgroup>>(entryArena))
+{
+}
+
+IndexFiling::~IndexFiling() = default;
+
+void IndexFiling::add(const IndexRecord &record)
+{
+    Subgroup *subgroup = current;
+    if (!subgroup || !sameName(subgroup->name(), record.subgroupName)
+        || !sameName(subgroup->group->name(), record.groupName)) {
+        // Looked up by both names at once, the group's hash seeding the subgroup's: the group
+        // is only looked up for a new subgroup, with the hash already made.
+        const size_t groupHash =
+            qHashBits(record.groupName.data(), size_t(record.groupName.size()), HashSeed);
+        const size_t hash = qHashBits(record.subgroupName.data(),
+                                      size_t(record.subgroupName.size()), groupHash);
+        subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
+            return sameName(candidate.name(), record.subgroupName)
+                && sameName(candidate.group->name(), record.groupName);
+        });
+        if (!subgroup) {
+            Group *group = current && sameName(current->group->name(), record.groupName)
+                ? current->group
+                : groupOf(record.groupName, groupHash);
+            subgroup = newSubgroup(group, record.subgroupName);
+            subgroupTable->add(hash, subgroup);
+        }
+        current = subgroup;
+    }
+
+    const quint32 size = DesignHeaderSize + quint32(record.designName.size());
+    char *design = roomForDesign(*subgroup, size);
+    std::memcpy(design, &record.offset, 8);
+    std::memcpy(design + 8, &record.recordCount, 4);
+    design[12] = char(record.designName.size());
+    std::memcpy(design + DesignHeaderSize, record.designName.data(), size_t(record.designName.size()));
+}
+
+// Where the next design of size bytes goes: at the end of the subgroup's last block, or in a new
+// block twice the size of the last, up to a few pages, so that a small subgroup wastes little.
+// The room left is kept in the subgroup, which the record has just been compared with, so that
+// filing a design touches no memory but where it goes.
+char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
+{
+    if (subgroup.capacity - subgroup.used < size) {
+        constexpr quint32 SmallestBlock = 64 - sizeof(DesignBlock);
+        constexpr quint32 LargestBlock = 16 * 1024 - sizeof(DesignBlock);
+        DesignBlock *last = subgroup.lastBlock;
+        const quint32 capacity = std::max(
+            size, last ? std::min(subgroup.capacity * 2, LargestBlock) : SmallestBlock);
+        auto *block = static_cast<DesignBlock *>(
+            designArena.allocate(sizeof(DesignBlock) + capacity));
+        if (last) {
+            last->used = subgroup.used;
+            last->next = block;
+        } else {
+            subgroup.firstBlock = block;
+        }
+        subgroup.lastBlock = block;
+        subgroup.used = 0;
+        subgroup.capacity = capacity;
+    }
+    char *design = reinterpret_cast<char *>(subgroup.lastBlock + 1) + subgroup.used;
+    subgroup.used += size;
+    return design;
+}
+
+// The group of that name and hash; a new one comes after the others.
+IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
+{
+    Group *group = groupTable->find(hash, [&](const Group &candidate) {
+        return sameName(candidate.name(), name);
+    });
+    if (group)
+        return group;
+    group = newEntry<Group>(entryArena, name);
+    groupTable->add(hash, group);
+    if (lastGroup)
+        lastGroup->next = group;
+    else
+        groups = group;
+    lastGroup = group;
+    return group;
+}
+
+IndexFiling::Subgroup *IndexFiling::newSubgroup(Group *group, QLatin1String name)
+{
+    auto *subgroup = newEntry<Subgroup>(entryArena, name);
+    subgroup->group = group;
+    if (group->lastSubgroup)
+        group->lastSubgroup->next = subgroup;
+    else
+        group->firstSubgroup = subgroup;
+    group->lastSubgroup = subgroup;
+    ++group->subgroupCount;
+    return subgroup;
+}
