@@ -58,14 +58,22 @@ FilingArena::~FilingArena()
 
 void *FilingArena::allocate(size_t size, size_t alignment)
 {
-    size_t skip = roundUp(reinterpret_cast<uintptr_t>(next), alignment) - reinterpret_cast<uintptr_t>(next);
-    if (skip + size > left) {
-        addBlock(size);
-        skip = 0; // a block starts aligned to BlockAlignment
+    char *piece = reinterpret_cast<char *>(roundUp(reinterpret_cast<uintptr_t>(front), alignment));
+    if (!front || size > size_t(back - piece)) {
+        addBlock(size + alignment);
+        piece = front; // a block starts aligned to BlockAlignment
     }
-    char *piece = next + skip;
-    next = piece + size;
-    left -= skip + size;
+    front = piece + size;
+    return piece;
+}
+
+void *FilingArena::allocateAtBack(size_t size, size_t alignment)
+{
+    auto downTo = [alignment](uintptr_t address) { return address / alignment * alignment; };
+    if (!back || size + alignment > size_t(back - front))
+        addBlock(size + alignment);
+    char *piece = reinterpret_cast<char *>(downTo(reinterpret_cast<uintptr_t>(back - size)));
+    back = piece;
     return piece;
 }
 
@@ -85,7 +93,7 @@ void FilingArena::addBlock(size_t atLeast)
         std::memset(block.bytes, 0, block.size);
     }
     blocks.push_back(block);
-    next = block.bytes;
-    left = block.size;
+    front = block.bytes;
+    back = block.bytes + block.size;
     nextBlockSize = block.size * 2;
 }

@@ -20,8 +20,11 @@ public:
     FilingArena(const FilingArena &) = delete;
     FilingArena &operator=(const FilingArena &) = delete;
 
-    // size zeroed bytes, aligned to alignment (a power of two, at most 64).
+    // size zeroed bytes, aligned to alignment (a power of two, at most 64), from the front of the
+    // newest block or from its back: what is taken from the back lies together, apart from
+    // what is taken from the front, and a small arena still needs a single block.
     void *allocate(size_t size, size_t alignment = 8);
+    void *allocateAtBack(size_t size, size_t alignment = 8);
 
 private:
     struct Block
@@ -34,8 +37,8 @@ private:
     void addBlock(size_t atLeast);
 
     std::vector<Block> blocks;
-    char *next = nullptr; // in the newest block
-    size_t left = 0;      // in the newest block
+    char *front = nullptr; // of the room left in the newest block
+    char *back = nullptr;
     size_t nextBlockSize;
 };
 

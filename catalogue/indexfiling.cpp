@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -18,13 +19,15 @@ bool sameName(QLatin1String kept, QLatin1String name)
         && std::memcmp(kept.data(), name.data(), size_t(kept.size())) == 0;
 }
 
-// A piece of the arena for an entry followed by its name, from a cache line's start.
+// A piece at the back of the arena for an entry followed by its name, from a cache line's start.
 template<typename Entry>
 Entry *newEntry(FilingArena &arena, QLatin1String name)
 {
-    auto *entry = static_cast<Entry *>(arena.allocate(sizeof(Entry) + size_t(name.size()), 64));
+    constexpr size_t NameAt = offsetof(Entry, nameLength) + 1;
+    auto *entry = static_cast<Entry *>(
+        arena.allocateAtBack(std::max(sizeof(Entry), NameAt + size_t(name.size())), 64));
     entry->nameLength = quint8(name.size());
-    std::memcpy(entry + 1, name.data(), size_t(name.size()));
+    std::memcpy(reinterpret_cast<char *>(entry) + NameAt, name.data(), size_t(name.size()));
     return entry;
 }
 
@@ -74,7 +77,7 @@ private:
 
     Cell *newCells(size_t count)
     {
-        return static_cast<Cell *>(arena.allocate(count * sizeof(Cell)));
+        return static_cast<Cell *>(arena.allocateAtBack(count * sizeof(Cell)));
     }
 
     // The cells given up stay in the arena: they are handed back with it.
@@ -105,13 +108,12 @@ private:
 };
 
 // A design keeps fewer bytes than its record takes in the file, so even with the room its blocks
-// leave, a first block of twice the file's size is seldom outgrown; nor is the entries' one,
-// which a file of one design per subgroup fills the most.
+// leave and the groups, subgroups and tables beside them, a first block of twice the file's size
+// is seldom outgrown.
 IndexFiling::IndexFiling(qint64 indexSize)
-    : designArena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
-    , entryArena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
-    , groupTable(std::make_unique<Table<Group>>(entryArena))
-    , subgroupTable(std::make_unique<Table<Subgroup>>(entryArena))
+    : arena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
+    , groupTable(std::make_unique<Table<Group>>(arena))
+    , subgroupTable(std::make_unique<Table<Subgroup>>(arena))
 {
 }
 
@@ -163,7 +165,7 @@ char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
         const quint32 capacity = std::max(
             size, last ? std::min(subgroup.capacity * 2, LargestBlock) : SmallestBlock);
         auto *block = static_cast<DesignBlock *>(
-            designArena.allocate(sizeof(DesignBlock) + capacity));
+            arena.allocate(sizeof(DesignBlock) + capacity));
         if (last) {
             last->used = subgroup.used;
             last->next = block;
@@ -187,7 +189,7 @@ IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
     });
     if (group)
         return group;
-    group = newEntry<Group>(entryArena, name);
+    group = newEntry<Group>(arena, name);
     groupTable->add(hash, group);
     if (lastGroup)
         lastGroup->next = group;
@@ -199,7 +201,7 @@ IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
 
 IndexFiling::Subgroup *IndexFiling::newSubgroup(Group *group, QLatin1String name)
 {
-    auto *subgroup = newEntry<Subgroup>(entryArena, name);
+    auto *subgroup = newEntry<Subgroup>(arena, name);
     subgroup->group = group;
     if (group->lastSubgroup)
         group->lastSubgroup->next = subgroup;

@@ -18,7 +18,7 @@ struct IndexRecord;
 // it grows, so that a subgroup's designs are read back in long runs of adjacent bytes however
 // the file scattered them: read back one by one from where the file's order put them, every
 // design missed the cache. Names are kept as the file's bytes; nothing is allocated per record
-// but its bytes in the filing's arenas, and a record in the previous record's subgroup is filed
+// but its bytes in the filing's arena, and a record in the previous record's subgroup is filed
 // without a lookup.
 class IndexFiling
 {
@@ -48,7 +48,7 @@ public:
         quint32 capacity; // of the last block
         quint8 nameLength;
 
-        QLatin1String name() const { return nameAfter(this, nameLength); }
+        QLatin1String name() const { return nameAfter(nameLength); }
     };
     struct Group
     {
@@ -58,10 +58,10 @@ public:
         int subgroupCount;
         quint8 nameLength;
 
-        QLatin1String name() const { return nameAfter(this, nameLength); }
+        QLatin1String name() const { return nameAfter(nameLength); }
     };
 
-    // indexSize, the size of the index file, sizes the arenas' first blocks.
+    // indexSize, the size of the index file, sizes the arena's first block.
     explicit IndexFiling(qint64 indexSize);
     ~IndexFiling();
     IndexFiling(const IndexFiling &) = delete;
@@ -99,20 +99,20 @@ private:
     template<typename Entry>
     class Table;
 
-    template<typename Entry>
-    static QLatin1String nameAfter(const Entry *entry, quint8 length)
+    // An entry's name follows its length byte, its last member, in the entry's padding and
+    // beyond, so that a short name shares the entry's cache line.
+    static QLatin1String nameAfter(const quint8 &length)
     {
-        return QLatin1String(reinterpret_cast<const char *>(entry + 1), length);
+        return QLatin1String(reinterpret_cast<const char *>(&length + 1), length);
     }
 
     Group *groupOf(QLatin1String name, size_t hash);
     Subgroup *newSubgroup(Group *group, QLatin1String name);
     char *roomForDesign(Subgroup &subgroup, quint32 size);
 
-    // Apart, so that the groups, the subgroups and their tables, which every lookup reads, lie
-    // together in few pages and stay in the cache.
-    FilingArena designArena;
-    FilingArena entryArena;
+    // Designs from the front, the groups, the subgroups and their tables from the back, so that
+    // what every lookup reads lies together in few pages and stays in the cache.
+    FilingArena arena;
     std::unique_ptr<Table<Group>> groupTable;
     std::unique_ptr<Table<Subgroup>> subgroupTable;
     Group *groups = nullptr;

@@ -130,18 +130,19 @@ void VELKView::loadIndex(QString path)
 
     for (const IndexFiling::Group *group = filing.firstGroup(); group; group = group->next) {
         auto *groupItem = new VELKItem;
-        const QString groupName = group->name();
+        QString groupName = group->name();
         groupItem->setText(0, groupName);
         groupItems.insert(groupName, groupItem);
-        QHash<QString, VELKItem *> &subgroupsOfGroup = *subgroupItems.insert(groupName, {});
+        QHash<QString, VELKItem *> &subgroupsOfGroup =
+            *subgroupItems.emplace(std::move(groupName), QHash<QString, VELKItem *>());
         subgroupsOfGroup.reserve(group->subgroupCount);
         for (const IndexFiling::Subgroup *subgroup = group->firstSubgroup; subgroup;
              subgroup = subgroup->next) {
             __builtin_prefetch(subgroup->next);
             auto *subgroupItem = new VELKItem;
-            const QString subgroupName = subgroup->name();
+            QString subgroupName = subgroup->name();
             subgroupItem->setText(0, subgroupName);
-            subgroupsOfGroup.insert(subgroupName, subgroupItem);
+            subgroupsOfGroup.emplace(std::move(subgroupName), subgroupItem);
             groupItem->addChild(subgroupItem);
             if (subgroup->next)
                 __builtin_prefetch(subgroup->next->firstBlock);
