@@ -326,7 +326,8 @@ void TestVelkExport::writeLargeStore(const QString &folder, QByteArray &mlt)
 }
 
 // Starts velk-export --all of the store in folder into the work folder and returns once its
-// first file is there.
+// first file is there, with the process stopped (SIGSTOP), so that what the test does next
+// happens in the middle of the export however busy the machine is; the test continues it.
 void TestVelkExport::startLargeExport(QProcess &process, const QString &folder)
 {
     process.start(QStringLiteral(VELK_EXPORT),
@@ -340,6 +341,7 @@ void TestVelkExport::startLargeExport(QProcess &process, const QString &folder)
     QDeadlineTimer deadline(30000);
     while (!someFileWritten() && !deadline.hasExpired())
         QThread::usleep(200);
+    ::kill(pid_t(process.processId()), SIGSTOP);
 }
 
 // The number of files in the work folder, each complete with the bytes mlt; no other file.
@@ -380,6 +382,7 @@ void TestVelkExport::interruptLeavesCompleteFiles()
     QProcess process;
     startLargeExport(process, large.path());
     ::kill(pid_t(process.processId()), signal);
+    ::kill(pid_t(process.processId()), SIGCONT);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
@@ -406,6 +409,7 @@ void TestVelkExport::storeChangedDuringExport()
         QVERIFY(data.seek(0));
         QVERIFY(data.write(bytes.mid(24) + bytes.left(24)) == bytes.size());
     }
+    ::kill(pid_t(process.processId()), SIGCONT);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("changed while it was exported"));
