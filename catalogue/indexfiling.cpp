@@ -122,12 +122,14 @@ IndexFiling::~IndexFiling() = default;
 void IndexFiling::add(const IndexRecord &record)
 {
     Subgroup *subgroup = current;
-    if (!subgroup || !sameName(subgroup->name(), record.subgroupName)
-        || !sameName(subgroup->group->name(), record.groupName)) {
+    const bool sameGroup = current && sameName(current->group->name(), record.groupName);
+    if (!sameGroup || !sameName(current->name(), record.subgroupName)) {
         // Looked up by both names at once, the group's hash seeding the subgroup's: the group
-        // is only looked up for a new subgroup, with the hash already made.
-        const size_t groupHash =
-            qHashBits(record.groupName.data(), size_t(record.groupName.size()), HashSeed);
+        // is only looked up for a new subgroup, with the hash already made, and the previous
+        // record's group keeps its hash.
+        const size_t groupHash = sameGroup
+            ? current->group->hash
+            : qHashBits(record.groupName.data(), size_t(record.groupName.size()), HashSeed);
         const size_t hash = qHashBits(record.subgroupName.data(),
                                       size_t(record.subgroupName.size()), groupHash);
         subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
@@ -135,9 +137,7 @@ void IndexFiling::add(const IndexRecord &record)
                 && sameName(candidate.group->name(), record.groupName);
         });
         if (!subgroup) {
-            Group *group = current && sameName(current->group->name(), record.groupName)
-                ? current->group
-                : groupOf(record.groupName, groupHash);
+            Group *group = sameGroup ? current->group : groupOf(record.groupName, groupHash);
             subgroup = newSubgroup(group, record.subgroupName);
             subgroupTable->add(hash, subgroup);
         }
@@ -190,6 +190,7 @@ IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
     if (group)
         return group;
     group = newEntry<Group>(arena, name);
+    group->hash = hash;
     groupTable->add(hash, group);
     if (lastGroup)
         lastGroup->next = group;

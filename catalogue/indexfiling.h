@@ -55,6 +55,7 @@ public:
         const Group *next;
         const Subgroup *firstSubgroup;
         Subgroup *lastSubgroup;
+        size_t hash; // of its name
         int subgroupCount;
         quint8 nameLength;
 
