@@ -59,7 +59,8 @@ FilingArena::~FilingArena()
 void *FilingArena::allocate(size_t size, size_t alignment)
 {
     char *piece = reinterpret_cast<char *>(roundUp(reinterpret_cast<uintptr_t>(front), alignment));
-    if (!front || size > size_t(back - piece)) {
+    // Rounded up, the piece may start past the back.
+    if (!front || piece > back || size > size_t(back - piece)) {
         addBlock(size + alignment);
         piece = front; // a block starts aligned to BlockAlignment
     }
