@@ -384,10 +384,14 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder_data()
     QTest::addColumn<int>("groups");
     QTest::addColumn<int>("subgroupsPerGroup");
     QTest::addColumn<int>("records");
+    QTest::addColumn<int>("longestPadding");
 
-    QTest::newRow("every record a subgroup of its own") << 50 << 400 << 2000;
-    QTest::newRow("many designs per subgroup") << 7 << 20 << 20000;
-    QTest::newRow("one subgroup name in many groups") << 600 << 1 << 6000;
+    QTest::newRow("every record a subgroup of its own") << 50 << 400 << 2000 << 120;
+    QTest::newRow("many designs per subgroup") << 7 << 20 << 20000 << 120;
+    QTest::newRow("one subgroup name in many groups") << 600 << 1 << 6000 << 120;
+    // Short records, each filing a subgroup of its own: the filing outgrows the memory it
+    // reserved from the file's size many times over.
+    QTest::newRow("short names, a subgroup each") << 3 << 20000 << 20000 << 1;
 }
 
 // Records of many groups and subgroups in a seeded random order, with names of every length, so
@@ -398,10 +402,11 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
     QFETCH(int, groups);
     QFETCH(int, subgroupsPerGroup);
     QFETCH(int, records);
+    QFETCH(int, longestPadding);
 
     std::mt19937 random(quint32(groups * 31 + records));
-    auto nameOf = [](char first, int number) {
-        return first + QByteArray::number(number) + QByteArray(number % 120, 'x');
+    auto nameOf = [&](char first, int number) {
+        return first + QByteArray::number(number) + QByteArray(number % longestPadding, 'x');
     };
     struct Expected
     {
@@ -414,7 +419,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
         const QByteArray group = nameOf('G', int(random() % quint32(groups)));
         // Subgroup names repeat across groups: only the pair names a subgroup.
         const QByteArray subgroup = nameOf('S', int(random() % quint32(subgroupsPerGroup)));
-        const QByteArray design = QByteArray(int(random() % 128), char('a' + i % 26));
+        const QByteArray design =
+            QByteArray(int(random() % quint32(longestPadding + 7)), char('a' + i % 26));
         store.addIndexRecord(group, subgroup, design, i, 1);
 
         auto g = std::find_if(expected.begin(), expected.end(),
