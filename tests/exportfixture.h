@@ -5,12 +5,12 @@
 // over it, and trees of folders and files written as lines to compare.
 
 #include "dragpayload.h"
+#include "foldertree.h"
 #include "storewriter.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMimeData>
 #include <QStringList>
@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace exportfixture {
 
@@ -82,39 +80,11 @@ inline QStringList namesIn(const QString &folder)
                                   | QDir::NoDotAndDotDot);
 }
 
-// Everything below root as sorted lines: "path/" for a folder, "path -> target" for a symbolic
-// link (not followed), "path = SHA-1 of its bytes" for a file. Unlike FolderTree (tests/shared),
-// which reads through links, it shows a link as a link: the export's tests check that none is
-// written through.
+// Everything below root as FolderTree lines with the files' SHA-1 and links shown as links: the
+// export's tests check that none is written through.
 inline QStringList linkAwareTreeOf(const QString &root)
 {
-    QStringList lines;
-    const QDir top(root);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString path = top.relativeFilePath(it.filePath());
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) {
-            char target[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(it.filePath()).constData(),
-                                              target, sizeof target);
-            lines.append(path + QStringLiteral(" -> ")
-                         + QFile::decodeName(QByteArray(target, int(qMax<ssize_t>(length, 0)))));
-        } else if (info.isDir()) {
-            lines.append(path + QLatin1Char('/'));
-        } else {
-            QFile file(it.filePath());
-            file.open(QIODevice::ReadOnly);
-            lines.append(path + QStringLiteral(" = ")
-                         + QString::fromLatin1(QCryptographicHash::hash(file.readAll(),
-                                                                        QCryptographicHash::Sha1)
-                                                   .toHex()));
-        }
-    }
-    lines.sort();
-    return lines;
+    return FolderTree::linesOf(root, FolderTree::Files::WithDigest, FolderTree::Links::Shown);
 }
 
 // The lines of tree that are neither a folder nor a .mlt file: part files (".velk-….part"), say.
