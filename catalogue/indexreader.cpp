@@ -49,7 +49,13 @@ Parsed parseRecord(const char *&cursor, const char *end, IndexRecord &record)
     return Parsed::Record;
 }
 
-constexpr qsizetype ChunkSize = 64 * 1024; // many records of at most 415 bytes
+// Many records of at most 415 bytes. The fuzz build reads less than a record at a time, so that
+// its small inputs have records cut by the end of a chunk, as large files do.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr qsizetype ChunkSize = 100;
+#else
+constexpr qsizetype ChunkSize = 64 * 1024;
+#endif
 
 } // namespace
 

@@ -33,7 +33,7 @@ int recordSize(const uchar *record)
 template<typename Read, typename Take>
 bool forEachBlock(Read read, qint32 recordCount, Take take)
 {
-    const qint64 blockRecords = std::min<qint64>(recordCount, 4096);
+    const qint64 blockRecords = std::min<qint64>(recordCount, MltConversion::BlockRecords);
     // Most designs are small: the block is sized to the design and left uninitialised.
     const std::unique_ptr<uchar[]> block(new uchar[size_t(blockRecords * LongRecordSize)]);
     std::vector<const uchar *> records;

@@ -14,6 +14,14 @@ class QDataStream;
 class MltConversion
 {
 public:
+    // Records read in one block. The fuzz build reads a few at a time, so that its small
+    // inputs cross block boundaries as large designs do.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static constexpr qint32 BlockRecords = 16;
+#else
+    static constexpr qint32 BlockRecords = 4096;
+#endif
+
     enum class Result {
         Complete,  // every record was read whole
         CutShort,  // the data ended first: the bytes hold the records read whole

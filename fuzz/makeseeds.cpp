@@ -2,6 +2,7 @@
 // made from stores that our StoreWriter builds and payloads that our DragPayload writes.
 
 #include "dragpayload.h"
+#include "mltconversion.h"
 #include "storewriter.h"
 
 #include <QDataStream>
@@ -106,13 +107,14 @@ QList<QByteArray> indexSeeds()
 QList<QByteArray> convertSeeds()
 {
     // More records than the conversion reads in one block, so that a record straddles two.
-    const QByteArray many = recordsOf(components(2500, 2));
+    const int manyComponents = MltConversion::BlockRecords + MltConversion::BlockRecords / 4;
+    const QByteArray many = recordsOf(components(manyComponents, 2));
     const QByteArray few = recordsOf(components(5, 3));
     return {littleEndian32(15) + few,
             littleEndian32(16) + few,
             littleEndian32(INT_MAX) + few.left(few.size() - 3),
             littleEndian32(-1) + few,
-            littleEndian32(5000) + many};
+            littleEndian32(2 * manyComponents) + many};
 }
 
 QList<QByteArray> dropSeeds()
