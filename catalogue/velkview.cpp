@@ -14,12 +14,18 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace {
+
+// How many items the catalogue's load builds before it attaches the groups built so far to the
+// view, together: few enough to be still in the cache (at 10,000 designs an item takes about
+// 450 bytes with its text).
+constexpr qsizetype AttachedTogether = 2048;
 
 // The trace line for each subgroup of a dragged group, on standard output. Other programs may
 // read it, but it must never stop the drag: standard output may be a pipe whose reader has
@@ -97,22 +103,23 @@ VELKView::~VELKView() = default;
 // written that way: items built in the order of an interleaved file end up spread over the heap,
 // and every later walk of the tree (attaching it, showing it) pays for that. A subgroup is
 // attached to its group before its designs are added, so that adding a design walks no more than
-// the design. Each group is attached to the view whole, as soon as it is built: attaching walks
-// the group's items twice (to hand them the view, to apply hidden rows), which costs little while
-// they are still in the cache; the whole catalogue attached at the end was walked cold and cost
-// three times as much. Attaching items one by one to the shown tree would make the model announce
-// every row; a group is announced once.
+// the design. Groups are attached to the view whole, a few at a time as soon as they are built
+// (AttachedTogether): attaching walks the items twice (to hand them the view, to apply hidden
+// rows), which costs little while they are still in the cache; the whole catalogue attached at
+// the end was walked cold and cost three times as much. Attaching items one by one to the shown
+// tree would make the model announce every row; the groups attached together are announced once.
 //
-// While the file is in the catalogue's order (each group's records together), its records are
-// built into items as they are read: a record in the previous record's subgroup joins it, any
-// other starts a subgroup of the previous record's group or a new group. A subgroup that comes
-// back later in its group is only found when the group is complete and its subgroups go into
-// subgroupItems, sized once for all of them: its designs join the subgroup's first item. A group
-// that comes back after another one ends that: the rest of the file is filed by group and
-// subgroup first (IndexFiling) and then added to the items, a group's new subgroups and a
-// subgroup's new designs each with one call, so that a group already in the view is announced
-// once. Out of the filing the subgroups lie apart in memory, so the next subgroup and its first
-// designs are fetched into the cache while the current one is built.
+// While the file is in the catalogue's order (each group's records together), its records become
+// items as they are read: a record in the previous record's subgroup joins it, any other starts a
+// subgroup of the previous record's group or a new group. A subgroup that comes back later in its
+// group is only found when the group is complete and its subgroups go into subgroupItems, sized
+// once for all of them: its designs join the subgroup's first item then. A group that comes back
+// after another one ends that: the rest of the file is filed by group and subgroup first
+// (IndexFiling) and then added to the items. The groups not yet in the view are completed first,
+// in their order, each attached as soon as it is complete; a group already in the view gets its
+// new subgroups, and a subgroup its new designs, with one call each, so that each is announced
+// once; the new groups follow. Out of the filing the subgroups lie apart in memory, so the next
+// subgroup and its first designs are fetched into the cache while the current one is built.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -140,6 +147,15 @@ void VELKView::loadIndex(QString path)
         return design;
     };
 
+    // Groups built whole but not yet in the view, in order, and the number of their items.
+    QList<QTreeWidgetItem *> unattached;
+    qsizetype unattachedItems = 0;
+    auto attach = [&] {
+        insertTopLevelItems(topLevelItemCount(), unattached);
+        unattached.clear();
+        unattachedItems = 0;
+    };
+
     IndexReader records(indexStream);
     IndexRecord record;
     bool outOfOrder = false; // then record holds the first record out of the catalogue's order
@@ -148,6 +164,7 @@ void VELKView::loadIndex(QString path)
         QString groupName;
         QList<QString> subgroupNames; // of the group, in order, beside its children
         VELKItem *subgroup = nullptr;
+        qsizetype designsOfGroup = 0;
         auto finishGroup = [&] {
             if (!group)
                 return;
@@ -182,7 +199,10 @@ void VELKView::loadIndex(QString path)
                 }
                 group->addChildren(kept);
             }
-            addTopLevelItem(group);
+            unattached.append(group);
+            unattachedItems += 1 + group->childCount() + designsOfGroup;
+            if (unattachedItems >= AttachedTogether)
+                attach();
         };
         while (records.next(record)) {
             const bool sameGroup = group && groupName == record.groupName;
@@ -190,6 +210,7 @@ void VELKView::loadIndex(QString path)
                 finishGroup();
                 group = nullptr;
                 subgroupNames.clear();
+                designsOfGroup = 0;
                 QString name = record.groupName;
                 VELKItem **kept = HashLookup::run([&] { return &groupItems[name]; });
                 if (*kept) {
@@ -206,11 +227,13 @@ void VELKView::loadIndex(QString path)
                 group->addChild(subgroup);
             }
             subgroup->addChild(newDesign(record.designName, record.offset, record.recordCount));
+            ++designsOfGroup;
         }
         finishGroup();
     }
     if (!outOfOrder) {
         indexFile.close();
+        attach();
         return;
     }
 
@@ -220,20 +243,18 @@ void VELKView::loadIndex(QString path)
     } while (records.next(record));
     indexFile.close();
 
-    for (const IndexFiling::Group *filed = filing.firstGroup(); filed; filed = filed->next) {
-        QString groupName = filed->name();
-        VELKItem **kept = HashLookup::run([&] { return &groupItems[groupName]; });
-        const bool newGroup = !*kept;
-        if (newGroup)
-            *kept = newItem(groupName);
-        VELKItem *const groupItem = *kept;
+    // Adds the filed records of a group to its item, a subgroup's new designs and a group's new
+    // subgroups each with one call while the item is in the view.
+    auto addFiled = [&](const IndexFiling::Group &filed, VELKItem *groupItem,
+                        const QString &groupName) {
         QHash<QString, VELKItem *> &subgroupsOfGroup = *HashLookup::run([&] {
             QHash<QString, VELKItem *> *subgroups = &subgroupItems[groupName];
-            subgroups->reserve(subgroups->size() + filed->subgroupCount);
+            subgroups->reserve(subgroups->size() + filed.subgroupCount);
             return subgroups;
         });
+        const bool inView = groupItem->treeWidget();
         QList<QTreeWidgetItem *> newSubgroups; // of a group in the view
-        for (const IndexFiling::Subgroup *subgroup = filed->firstSubgroup; subgroup;
+        for (const IndexFiling::Subgroup *subgroup = filed.firstSubgroup; subgroup;
              subgroup = subgroup->next) {
             __builtin_prefetch(subgroup->next);
             QString subgroupName = subgroup->name();
@@ -250,19 +271,41 @@ void VELKView::loadIndex(QString path)
                 continue;
             }
             subgroupItem = newItem(subgroupName);
-            if (newGroup)
-                groupItem->addChild(subgroupItem);
-            else
+            if (inView)
                 newSubgroups.append(subgroupItem);
+            else
+                groupItem->addChild(subgroupItem);
             VELKItem *const parent = subgroupItem;
             IndexFiling::forEachDesign(*subgroup, [&](const IndexFiling::Design &design) {
                 parent->addChild(newDesign(design.name, design.offset, design.recordCount));
             });
         }
-        if (newGroup)
-            addTopLevelItem(groupItem);
-        else
+        if (inView)
             groupItem->addChildren(newSubgroups);
+    };
+
+    QHash<const QTreeWidgetItem *, const IndexFiling::Group *> filedOfUnattached;
+    for (const IndexFiling::Group *filed = filing.firstGroup(); filed; filed = filed->next) {
+        const QString groupName = filed->name();
+        VELKItem *groupItem = HashLookup::run([&] { return groupItems.value(groupName); });
+        if (groupItem && !groupItem->treeWidget())
+            filedOfUnattached.insert(groupItem, filed);
+    }
+    for (QTreeWidgetItem *group : std::exchange(unattached, {})) {
+        if (const IndexFiling::Group *filed = filedOfUnattached.value(group))
+            addFiled(*filed, static_cast<VELKItem *>(group), filed->name());
+        addTopLevelItem(group);
+    }
+    for (const IndexFiling::Group *filed = filing.firstGroup(); filed; filed = filed->next) {
+        const QString groupName = filed->name();
+        VELKItem **kept = HashLookup::run([&] { return &groupItems[groupName]; });
+        if (!*kept) {
+            *kept = newItem(groupName);
+            addFiled(*filed, *kept, groupName);
+            addTopLevelItem(*kept);
+        } else if (!filedOfUnattached.contains(*kept)) {
+            addFiled(*filed, *kept, groupName);
+        }
     }
 }
 
