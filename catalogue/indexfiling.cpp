@@ -36,10 +36,33 @@ size_t hashOf(QLatin1String name, size_t seed)
     return size_t(mix(hash, 0));
 }
 
+// Compared inline eight bytes at a time, the last eight overlapping the others: most names are
+// a few words long, and memcmp, called for each of the two or three comparisons of a record,
+// took a sixth of the filing's time in a store in random order.
 bool sameName(QLatin1String kept, QLatin1String name)
 {
-    return kept.size() == name.size()
-        && std::memcmp(kept.data(), name.data(), size_t(kept.size())) == 0;
+    const qsizetype size = name.size();
+    if (kept.size() != size)
+        return false;
+    const char *a = kept.data();
+    const char *b = name.data();
+    auto word = [](const char *at) {
+        quint64 value;
+        std::memcpy(&value, at, 8);
+        return value;
+    };
+    if (size < 8) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype at = 0; at < size - 8; at += 8) {
+        if (word(a + at) != word(b + at))
+            return false;
+    }
+    return word(a + size - 8) == word(b + size - 8);
 }
 
 // A piece at the back of the arena for an entry followed by its name, from a cache line's start.

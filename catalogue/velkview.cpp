@@ -5,6 +5,7 @@
 #include "hashlookup.h"
 #include "indexfiling.h"
 #include "indexreader.h"
+#include "storelayout.h"
 #include "velkitem.h"
 
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <memory>
 #include <utility>
@@ -26,6 +28,25 @@ namespace {
 // view, together: few enough to be still in the cache (at 10,000 designs an item takes about
 // 450 bytes with its text).
 constexpr qsizetype AttachedTogether = 2048;
+
+// A name of the index file, copied out of the reader's buffer.
+class NameBytes
+{
+public:
+    bool holds(QLatin1String name) const
+    {
+        return name.size() == size && std::memcmp(bytes, name.data(), size_t(size)) == 0;
+    }
+    void set(QLatin1String name)
+    {
+        size = name.size();
+        std::memcpy(bytes, name.data(), size_t(size));
+    }
+
+private:
+    char bytes[StoreLayout::MaxNameLength];
+    qsizetype size = 0;
+};
 
 // The trace line for each subgroup of a dragged group, on standard output. Other programs may
 // read it, but it must never stop the drag: standard output may be a pipe whose reader has
@@ -165,6 +186,8 @@ void VELKView::loadIndex(QString path)
         QList<QString> subgroupNames; // of the group, in order, beside its children
         VELKItem *subgroup = nullptr;
         qsizetype designsOfGroup = 0;
+        // The previous record's names as the file has them, to compare the next record's with.
+        NameBytes groupBytes, subgroupBytes;
         auto finishGroup = [&] {
             if (!group)
                 return;
@@ -205,7 +228,7 @@ void VELKView::loadIndex(QString path)
                 attach();
         };
         while (records.next(record)) {
-            const bool sameGroup = group && groupName == record.groupName;
+            const bool sameGroup = group && groupBytes.holds(record.groupName);
             if (!sameGroup) {
                 finishGroup();
                 group = nullptr;
@@ -219,8 +242,10 @@ void VELKView::loadIndex(QString path)
                 }
                 group = *kept = newItem(name);
                 groupName = std::move(name);
+                groupBytes.set(record.groupName);
             }
-            if (!sameGroup || subgroupNames.constLast() != record.subgroupName) {
+            if (!sameGroup || !subgroupBytes.holds(record.subgroupName)) {
+                subgroupBytes.set(record.subgroupName);
                 QString name = record.subgroupName;
                 subgroup = newItem(name);
                 subgroupNames.append(std::move(name));
