@@ -2,21 +2,67 @@
 
 #include "indexreader.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-// Any seed but 0 lets Qt hash with the processor's AES instructions where it has them.
-constexpr size_t HashSeed = 0x9e3779b9;
+// The filing's own hash of a name, eight bytes at a time, each mixed in by a multiplication
+// whose high bits are folded back into the low ones that pick a table's cell. Qt's qHashBits,
+// with AES instructions, hashed names of up to 15 bytes in a mix of instruction encodings that
+// costs about a hundred nanoseconds a name on the Intel processors measured (Sapphire Rapids).
+size_t hashOf(QLatin1String name, size_t seed)
+{
+    constexpr quint64 Multiplier = 0x9e3779b97f4a7c15;
+    auto mix = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * Multiplier;
+        return hash ^ (hash >> 32);
+    };
+    quint64 hash = mix(quint64(seed), quint64(name.size()));
+    const char *at = name.data();
+    const char *const end = at + name.size();
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        hash = mix(hash, word);
+    }
+    if (at < end) {
+        quint64 word = 0;
+        for (int shift = 0; at < end; ++at, shift += 8)
+            word |= quint64(uchar(*at)) << shift;
+        hash = mix(hash, word);
+    }
+    return size_t(mix(hash, 0));
+}
 
+// Compared inline eight bytes at a time, the last eight overlapping the others: most names are
+// a few words long, and memcmp, called for each of the two or three comparisons of a record,
+// took a sixth of the filing's time in a store in random order.
 bool sameName(QLatin1String kept, QLatin1String name)
 {
-    return kept.size() == name.size()
-        && std::memcmp(kept.data(), name.data(), size_t(kept.size())) == 0;
+    const qsizetype size = name.size();
+    if (kept.size() != size)
+        return false;
+    const char *a = kept.data();
+    const char *b = name.data();
+    auto word = [](const char *at) {
+        quint64 value;
+        std::memcpy(&value, at, 8);
+        return value;
+    };
+    if (size < 8) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype at = 0; at < size - 8; at += 8) {
+        if (word(a + at) != word(b + at))
+            return false;
+    }
+    return word(a + size - 8) == word(b + size - 8);
 }
 
 // A piece at the back of the arena for an entry followed by its name, from a cache line's start.
@@ -127,11 +173,8 @@ void IndexFiling::add(const IndexRecord &record)
         // Looked up by both names at once, the group's hash seeding the subgroup's: the group
         // is only looked up for a new subgroup, with the hash already made, and the previous
         // record's group keeps its hash.
-        const size_t groupHash = sameGroup
-            ? current->group->hash
-            : qHashBits(record.groupName.data(), size_t(record.groupName.size()), HashSeed);
-        const size_t hash = qHashBits(record.subgroupName.data(),
-                                      size_t(record.subgroupName.size()), groupHash);
+        const size_t groupHash = sameGroup ? current->group->hash : hashOf(record.groupName, 0);
+        const size_t hash = hashOf(record.subgroupName, groupHash);
         subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
             return sameName(candidate.name(), record.subgroupName)
                 && sameName(candidate.group->name(), record.groupName);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -385,29 +386,58 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder_data()
     QTest::addColumn<int>("subgroupsPerGroup");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("longestPadding");
+    // The first sortedRecords records are put in order of their groups (stable), and with
+    // bySubgroup also of their subgroups within a group: the catalogue's own order up to there.
+    QTest::addColumn<int>("sortedRecords");
+    QTest::addColumn<bool>("bySubgroup");
 
-    QTest::newRow("every record a subgroup of its own") << 50 << 400 << 2000 << 120;
-    QTest::newRow("many designs per subgroup") << 7 << 20 << 20000 << 120;
-    QTest::newRow("one subgroup name in many groups") << 600 << 1 << 6000 << 120;
+    QTest::newRow("every record a subgroup of its own") << 50 << 400 << 2000 << 120 << 0 << false;
+    QTest::newRow("many designs per subgroup") << 7 << 20 << 20000 << 120 << 0 << false;
+    QTest::newRow("one subgroup name in many groups") << 600 << 1 << 6000 << 120 << 0 << false;
     // Short records, each filing a subgroup of its own: the filing outgrows the memory it
     // reserved from the file's size many times over.
-    QTest::newRow("short names, a subgroup each") << 3 << 20000 << 20000 << 1;
+    QTest::newRow("short names, a subgroup each") << 3 << 20000 << 20000 << 1 << 0 << false;
+    QTest::newRow("catalogue order") << 40 << 30 << 6000 << 120 << 6000 << true;
+    QTest::newRow("catalogue order, then scattered") << 40 << 30 << 6000 << 120 << 3000 << true;
+    QTest::newRow("groups together, their subgroups taking turns")
+        << 40 << 30 << 6000 << 120 << 6000 << false;
+    QTest::newRow("groups together with subgroups taking turns, then scattered")
+        << 40 << 30 << 6000 << 120 << 3000 << false;
+    QTest::newRow("one subgroup name in many groups, in order") << 600 << 1 << 6000 << 120 << 6000
+                                                                << true;
 }
 
 // Records of many groups and subgroups in a seeded random order, with names of every length, so
-// that lookups collide, tables grow and subgroups are filled out of order: the catalogue is the
-// grouping by first occurrence, worked out here by a plain search.
+// that lookups collide, tables grow and subgroups are filled out of order, all of them or after
+// a first part in order: the catalogue is the grouping by first occurrence, worked out here by a
+// plain search.
 void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
 {
     QFETCH(int, groups);
     QFETCH(int, subgroupsPerGroup);
     QFETCH(int, records);
     QFETCH(int, longestPadding);
+    QFETCH(int, sortedRecords);
+    QFETCH(bool, bySubgroup);
 
     std::mt19937 random(quint32(groups * 31 + records));
     auto nameOf = [&](char first, int number) {
         return first + QByteArray::number(number) + QByteArray(number % longestPadding, 'x');
     };
+    struct Filed
+    {
+        int group;
+        int subgroup;
+    };
+    QList<Filed> filed;
+    for (int i = 0; i < records; ++i) {
+        const int group = int(random() % quint32(groups));
+        // Subgroup names repeat across groups: only the pair names a subgroup.
+        filed.append({group, int(random() % quint32(subgroupsPerGroup))});
+    }
+    std::stable_sort(filed.begin(), filed.begin() + sortedRecords, [&](Filed a, Filed b) {
+        return a.group != b.group ? a.group < b.group : bySubgroup && a.subgroup < b.subgroup;
+    });
     struct Expected
     {
         QByteArray name;
@@ -416,9 +446,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
     QList<Expected> expected;
     StoreWriter store;
     for (int i = 0; i < records; ++i) {
-        const QByteArray group = nameOf('G', int(random() % quint32(groups)));
-        // Subgroup names repeat across groups: only the pair names a subgroup.
-        const QByteArray subgroup = nameOf('S', int(random() % quint32(subgroupsPerGroup)));
+        const QByteArray group = nameOf('G', filed[i].group);
+        const QByteArray subgroup = nameOf('S', filed[i].subgroup);
         const QByteArray design =
             QByteArray(int(random() % quint32(longestPadding + 7)), char('a' + i % 26));
         store.addIndexRecord(group, subgroup, design, i, 1);
