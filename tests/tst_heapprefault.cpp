@@ -42,6 +42,18 @@ bool holds(const char *block, size_t size, size_t seed)
     return true;
 }
 
+// Whether the kernel faults in memory on request (Linux 5.14 and later).
+bool kernelFaultsInOnRequest()
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void *memory = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    const bool faultsIn = madvise(memory, page, MADV_POPULATE_WRITE) == 0;
+    munmap(memory, page);
+    return faultsIn;
+}
+
 // Whether every page of [start, end) is resident.
 bool resident(char *start, char *end)
 {
@@ -107,6 +119,8 @@ void TestHeapPrefault::faultsInWhatTheHeapGrowsBy()
 {
     if (std::thread::hardware_concurrency() < 2)
         QSKIP("a single processor: nothing is faulted in ahead");
+    if (!kernelFaultsInOnRequest())
+        QSKIP("a kernel that does not fault in memory on request");
     const size_t reach = 4 * 1024 * 1024;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const HeapPrefault prefault{reach};
