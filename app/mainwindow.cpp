@@ -5,7 +5,6 @@
 #include "exportjob.h"
 #include "exportprogress.h"
 #include "exportwarning.h"
-#include "heapprefault.h"
 #include "storewatcher.h"
 #include "velkview.h"
 
@@ -56,8 +55,6 @@ void MainWindow::openStore(const QString &folder)
     ui.dirView->setDesignsPath(designsPath);
     // Watched from before the read, so that a save during it is not missed.
     storeWatcher->watch(store);
-    // The catalogue's items are built on this thread while another faults in their memory.
-    const HeapPrefault prefault(8 * 1024 * 1024);
     ui.velkView->loadStore(store);
 }
 
