@@ -139,8 +139,9 @@ VELKView::~VELKView() = default;
 // (IndexFiling) and then added to the items. The groups not yet in the view are completed first,
 // in their order, each attached as soon as it is complete; a group already in the view gets its
 // new subgroups, and a subgroup its new designs, with one call each, so that each is announced
-// once; the new groups follow. Out of the filing the subgroups lie apart in memory, so the next
-// subgroup and its first designs are fetched into the cache while the current one is built.
+// once; the new groups follow. Out of the filing the subgroups lie apart in memory, so the
+// subgroups ahead and their first designs are fetched into the cache while the current one is
+// built.
 void VELKView::loadIndex(QString path)
 {
     indexFile.close();
@@ -279,14 +280,20 @@ void VELKView::loadIndex(QString path)
         });
         const bool inView = groupItem->treeWidget();
         QList<QTreeWidgetItem *> newSubgroups; // of a group in the view
+        // The subgroup after next is fetched, and the next one's first designs: the next
+        // subgroup was fetched one subgroup before, so reading where its designs lie does not
+        // wait for it.
+        if (filed.firstSubgroup)
+            __builtin_prefetch(filed.firstSubgroup->next);
         for (const IndexFiling::Subgroup *subgroup = filed.firstSubgroup; subgroup;
              subgroup = subgroup->next) {
-            __builtin_prefetch(subgroup->next);
+            if (const IndexFiling::Subgroup *next = subgroup->next) {
+                __builtin_prefetch(next->next);
+                __builtin_prefetch(next->firstBlock);
+            }
             QString subgroupName = subgroup->name();
             VELKItem *&subgroupItem =
                 *HashLookup::run([&] { return &subgroupsOfGroup[subgroupName]; });
-            if (subgroup->next)
-                __builtin_prefetch(subgroup->next->firstBlock);
             if (subgroupItem) {
                 QList<QTreeWidgetItem *> designs;
                 IndexFiling::forEachDesign(*subgroup, [&](const IndexFiling::Design &design) {
