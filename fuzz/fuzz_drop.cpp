@@ -60,13 +60,25 @@ std::string contentOf(int fd)
     return bytes;
 }
 
-// The names in the open folder fd, sorted, read from its start. The folders are read with
-// plain system calls into a buffer on the stack: a QDirIterator, or even opendir with its
+// An entry of a folder as its listing gives it: its name, the inode it leads to and that
+// inode's type (S_IFMT bits). The listing takes both from the entry's inode itself, as lstat
+// does; a file system that does not tell the type gets it from lstat.
+struct Listed
+{
+    std::string name;
+    ino_t inode = 0;
+    mode_t type = 0;
+
+    bool operator<(const Listed &other) const { return name < other.name; }
+};
+
+// The entries of the open folder fd, sorted by name, read from its start. The folders are read
+// with plain system calls into a buffer on the stack: a QDirIterator, or even opendir with its
 // buffer on the heap, cost more than the drop itself under the sanitizers.
-std::vector<std::string> namesIn(int fd)
+std::vector<Listed> entriesIn(int fd)
 {
     FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0, "a folder of the work folder can be listed");
-    std::vector<std::string> names;
+    std::vector<Listed> entries;
     alignas(dirent64) char buffer[4096];
     ssize_t n;
     while ((n = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
@@ -74,42 +86,39 @@ std::vector<std::string> namesIn(int fd)
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..")
-                names.emplace_back(name);
+                entries.push_back({std::string(name), ino_t(entry->d_ino), mode_t(DTTOIF(entry->d_type))});
             at += entry->d_reclen;
         }
     }
     FUZZ_CHECK(n == 0, "a folder of the work folder can be listed");
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct stat statusOf(int folder, const std::string &name)
-{
-    struct stat info;
-    FUZZ_CHECK(::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0,
-               "an entry of the work folder can be read");
-    return info;
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    for (Listed &entry : entries) {
+        if (entry.type == DTTOIF(DT_UNKNOWN)) {
+            struct stat info;
+            FUZZ_CHECK(::fstatat(fd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0,
+                       "an entry of the work folder can be read");
+            entry.inode = info.st_ino;
+            entry.type = info.st_mode & S_IFMT;
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // The work folder outside the drop folder as it must stay. Every folder and file of it is
 // kept open for the whole run, so that a check lists and reads through descriptors instead of
 // opening and looking up every path from the root again. The descriptors see what the paths
 // see as long as every name still leads to the very folder or file that was opened, and that
-// is checked with them: an entry found under a name is compared, by device and inode, with the
-// one opened for that name, and the work folder's own path with the work folder opened.
+// is checked with them: the inode that an entry's name leads to is compared with the one
+// opened for that name (all on the work folder's file system), and the work folder's own path
+// with the work folder opened.
 struct Entry
 {
     std::string name;
-    enum Kind { Link, Folder, File, Other } kind = Other;
-    int node = -1;        // a folder's node: its listing is checked too (not the drop folder's)
-    int fd = -1;          // a folder's or file's, open for the run
-    struct stat opened{}; // what fd is
-    std::string bytes;    // a file's content (not the design data file's, which every input writes anew)
+    mode_t type = 0;    // S_IFMT bits
+    int node = -1;      // a folder's node: its listing is checked too (not the drop folder's)
+    int fd = -1;        // a folder's or file's, open for the run
+    ino_t inode = 0;    // what fd is
+    std::string bytes;  // a file's content (not the design data file's, which every input writes anew)
 };
 
 struct Node
@@ -122,14 +131,6 @@ std::vector<Node> *nodes; // [0] is the work folder
 struct stat workOpened;
 int dropFd = -1;
 
-Entry::Kind kindOf(mode_t mode)
-{
-    return S_ISLNK(mode) ? Entry::Link
-        : S_ISDIR(mode)  ? Entry::Folder
-        : S_ISREG(mode)  ? Entry::File
-                         : Entry::Other;
-}
-
 // Opens and records the folder at path with everything below it but the drop folder's
 // contents; returns its node's number.
 int record(const std::string &path, int fd)
@@ -137,56 +138,58 @@ int record(const std::string &path, int fd)
     const int number = int(nodes->size());
     nodes->push_back({fd, {}});
     std::vector<Entry> entries;
-    for (const std::string &name : namesIn(fd)) {
-        const struct stat info = statusOf(fd, name);
+    for (const Listed &listed : entriesIn(fd)) {
         Entry entry;
-        entry.name = name;
-        entry.kind = kindOf(info.st_mode);
-        const std::string entryPath = path + '/' + name;
-        if (entry.kind == Entry::Folder) {
-            entry.fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        entry.name = listed.name;
+        entry.type = listed.type;
+        const std::string entryPath = path + '/' + listed.name;
+        if (S_ISDIR(entry.type)) {
+            entry.fd = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             FUZZ_CHECK(entry.fd >= 0, "a folder of the work folder can be opened");
             if (entryPath == dropFolder.toStdString())
                 dropFd = entry.fd;
             else
                 entry.node = record(entryPath, entry.fd);
-        } else if (entry.kind == Entry::File) {
+        } else if (S_ISREG(entry.type)) {
             const bool designs = entryPath == designsPath.toStdString();
             entry.fd = designs ? designsFile
-                               : ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                               : ::openat(fd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             FUZZ_CHECK(entry.fd >= 0, "a file of the work folder can be opened");
             if (!designs)
                 entry.bytes = contentOf(entry.fd);
         }
-        if (entry.fd >= 0)
-            FUZZ_CHECK(::fstat(entry.fd, &entry.opened) == 0 && sameFile(entry.opened, info),
+        if (entry.fd >= 0) {
+            struct stat opened;
+            FUZZ_CHECK(::fstat(entry.fd, &opened) == 0 && opened.st_dev == workOpened.st_dev
+                           && opened.st_ino == listed.inode,
                        "an entry of the work folder is opened as it is");
+            entry.inode = opened.st_ino;
+        }
         entries.push_back(std::move(entry));
     }
     (*nodes)[size_t(number)].entries = std::move(entries);
     return number;
 }
 
-// Every folder's entries, their names and kinds, and every file's bytes (but the design data
-// file's) are as they were recorded; drop gets what the drop folder's name leads to.
-void checkOutside(int number, struct stat &drop)
+// Every folder's entries, their names and types, and every file's bytes (but the design data
+// file's) are as they were recorded; dropType gets the type of what the drop folder's name
+// leads to.
+void checkOutside(int number, mode_t &dropType)
 {
     const Node &node = (*nodes)[size_t(number)];
-    const std::vector<std::string> names = namesIn(node.fd);
-    bool same = names.size() == node.entries.size();
-    for (size_t i = 0; same && i < names.size(); ++i)
-        same = names[i] == node.entries[i].name;
-    FUZZ_CHECK(same, "nothing outside the drop folder changes");
-    for (const Entry &entry : node.entries) {
-        const struct stat info = statusOf(node.fd, entry.name);
-        FUZZ_CHECK(kindOf(info.st_mode) == entry.kind, "nothing outside the drop folder changes");
+    const std::vector<Listed> listed = entriesIn(node.fd);
+    FUZZ_CHECK(listed.size() == node.entries.size(), "nothing outside the drop folder changes");
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const Entry &entry = node.entries[i];
+        FUZZ_CHECK(listed[i].name == entry.name && listed[i].type == entry.type,
+                   "nothing outside the drop folder changes");
         if (entry.fd >= 0)
-            FUZZ_CHECK(sameFile(info, entry.opened), "nothing outside the drop folder changes");
+            FUZZ_CHECK(listed[i].inode == entry.inode, "nothing outside the drop folder changes");
         if (entry.fd == dropFd)
-            drop = info;
+            dropType = listed[i].type;
         if (entry.node >= 0)
-            checkOutside(entry.node, drop);
-        else if (entry.kind == Entry::File && entry.fd != designsFile)
+            checkOutside(entry.node, dropType);
+        else if (S_ISREG(entry.type) && entry.fd != designsFile)
             FUZZ_CHECK(contentOf(entry.fd) == entry.bytes, "nothing outside the drop folder changes");
     }
 }
@@ -196,26 +199,26 @@ void checkOutside(int number, struct stat &drop)
 // folder is empty again for the next input.
 void checkAndEmpty(int folder)
 {
-    for (const std::string &name : namesIn(folder)) {
-        const struct stat info = statusOf(folder, name);
-        FUZZ_CHECK(!S_ISLNK(info.st_mode), "a drop makes no links");
-        if (S_ISDIR(info.st_mode)) {
-            const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    for (const Listed &entry : entriesIn(folder)) {
+        const char *name = entry.name.c_str();
+        FUZZ_CHECK(!S_ISLNK(entry.type), "a drop makes no links");
+        if (S_ISDIR(entry.type)) {
+            const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             FUZZ_CHECK(fd >= 0, "a folder of the drop can be opened");
             checkAndEmpty(fd);
             ::close(fd);
-            FUZZ_CHECK(::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0,
-                       "a folder of the drop is removed");
+            FUZZ_CHECK(::unlinkat(folder, name, AT_REMOVEDIR) == 0, "a folder of the drop is removed");
             continue;
         }
-        FUZZ_CHECK(S_ISREG(info.st_mode) && name.size() >= 4 && name.compare(name.size() - 4, 4, ".mlt") == 0,
+        const size_t length = entry.name.size();
+        FUZZ_CHECK(S_ISREG(entry.type) && length >= 4 && entry.name.compare(length - 4, 4, ".mlt") == 0,
                    "a drop leaves folders and .mlt files only");
-        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         FUZZ_CHECK(fd >= 0, "a file of the drop can be read");
         const std::string bytes = contentOf(fd);
         ::close(fd);
         checkMlt(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-        FUZZ_CHECK(::unlinkat(folder, name.c_str(), 0) == 0, "a file of the drop is removed");
+        FUZZ_CHECK(::unlinkat(folder, name, 0) == 0, "a file of the drop is removed");
     }
 }
 
@@ -300,14 +303,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The work folder's name still leads to the folder opened, and below it nothing but the
     // drop folder has changed.
     struct stat work;
-    FUZZ_CHECK(::lstat(workPath.c_str(), &work) == 0
-                   && sameFile(work, workOpened),
+    FUZZ_CHECK(::lstat(workPath.c_str(), &work) == 0 && work.st_dev == workOpened.st_dev
+                   && work.st_ino == workOpened.st_ino,
                "nothing outside the drop folder changes");
-    struct stat drop{};
-    checkOutside(0, drop);
+    mode_t dropType = 0;
+    checkOutside(0, dropType);
     FUZZ_CHECK(contentOf(designsFile) == std::string_view(bytes + dataStart, size - dataStart),
                "the design data file is left as it was");
-    FUZZ_CHECK(S_ISDIR(drop.st_mode), "the drop folder is still a folder");
+    FUZZ_CHECK(S_ISDIR(dropType), "the drop folder is still a folder");
     checkAndEmpty(dropFd);
     return 0;
 }
