@@ -228,8 +228,8 @@ void checkAndEmpty(int folder)
 // checker for having allocated more than it freed.
 void resetModel()
 {
-    QMimeData nothing;
-    FUZZ_CHECK(!model->dropMimeData(&nothing, Qt::CopyAction, -1, -1, QModelIndex())
+    static const QMimeData *const nothing = new QMimeData;
+    FUZZ_CHECK(!model->dropMimeData(nothing, Qt::CopyAction, -1, -1, QModelIndex())
                    && model->lastDropFailures().size() == 1,
                "a drop on no folder fails and names it");
 }
