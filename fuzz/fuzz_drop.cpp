@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPersistentModelIndex>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ namespace {
 
 QTemporaryDir *workFolder;
 DirModel *model;
+// The drop folder in the model, looked up once: a lookup by path builds the path's nodes' names
+// anew, a score of allocations for every drop.
+QPersistentModelIndex *dropTarget;
 QString dropFolder;
 QString designsPath;
 std::string workPath;
@@ -250,6 +254,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     writeFile(work.filePath(QStringLiteral("outer/beside/keep.mlt")), QByteArray(4, '\0'));
     QDir::setCurrent(work.filePath(QStringLiteral("cwd")));
     model = new DirModel(designsPath);
+    dropTarget = new QPersistentModelIndex(model->index(dropFolder));
     resetModel();
     designsFile = ::open(QFile::encodeName(designsPath).constData(),
                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -292,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         QMimeData mimeData;
         mimeData.setData(DragPayload::mimeType, payload);
-        const QModelIndex target = model->index(dropFolder);
+        const QModelIndex target = *dropTarget;
         FUZZ_CHECK(target.isValid(), "the model has the drop folder");
         exported = model->dropMimeData(&mimeData, Qt::CopyAction, -1, -1, target);
         failuresNamed = !model->lastDropFailures().isEmpty();
