@@ -89,13 +89,20 @@ bool IndexReader::readChunk()
 {
     chunk.remove(0, parsedBytes);
     parsedBytes = 0;
-    // A small index is read in one piece of its own size, not into a whole chunk.
+    // A small index is read in one piece of its own size, not into a whole chunk. The device
+    // is asked for its size again only once the bytes it had are read: a file's size is a
+    // system call, which chunk after chunk of the fuzz build's small chunks cost as much again
+    // as the reading.
     qint64 wanted = ChunkSize;
-    if (const QIODevice *device = stream.device(); device && !device->isSequential())
-        wanted = std::clamp<qint64>(device->bytesAvailable(), 1, ChunkSize);
+    if (const QIODevice *device = stream.device(); device && !device->isSequential()) {
+        if (bytesKnown <= 0)
+            bytesKnown = device->bytesAvailable();
+        wanted = std::clamp<qint64>(bytesKnown, 1, ChunkSize);
+    }
     const qsizetype held = chunk.size();
     chunk.resize(held + wanted);
     const int read = stream.readRawData(chunk.data() + held, int(wanted));
     chunk.resize(held + std::max(read, 0));
+    bytesKnown -= std::max(read, 0);
     return read > 0;
 }

@@ -39,6 +39,7 @@ private:
     QDataStream &stream;
     QByteArray chunk;
     qsizetype parsedBytes = 0;
+    qint64 bytesKnown = 0; // of the device's, not yet read: when none, its size is asked again
     qint32 recordsLeft = 0;
 };
 

@@ -62,6 +62,43 @@ void checkFolderItem(const VELKItem *item, const QByteArray &name)
                "group and subgroup items carry -1 and 0");
 }
 
+// Numbers names by first occurrence: an open-addressing table of numbers that lives for the
+// whole run and is only cleared for the next input, so that numbering costs no allocation once
+// the table has grown to the largest input's size.
+class Numbering
+{
+public:
+    // Forgets every name; room for count names.
+    void reset(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        numbers.assign(capacity, None);
+    }
+
+    // The number of the name that same(number) finds, or -1; then where to put it with put().
+    template<typename Same>
+    int find(size_t hash, Same same)
+    {
+        const size_t mask = numbers.size() - 1;
+        for (at = hash & mask; numbers[at] != None; at = (at + 1) & mask) {
+            if (same(numbers[at]))
+                return numbers[at];
+        }
+        return None;
+    }
+
+    // Files number under the name that the last find() did not find.
+    void put(int number) { numbers[at] = number; }
+
+    static constexpr int None = -1;
+
+private:
+    std::vector<int> numbers;
+    size_t at = 0;
+};
+
 // The catalogue against the records: each group once, in order of first occurrence, each
 // subgroup once within its group, every record a design item at depth 2 in file order.
 //
@@ -72,17 +109,16 @@ void checkFolderItem(const VELKItem *item, const QByteArray &name)
 void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &records)
 {
     constexpr int None = -1;
-    static QHash<QByteArray, int> groupAt;
-    static QHash<std::pair<int, QByteArray>, int> subgroupAt;
+    static Numbering groupAt, subgroupAt;
     static std::vector<const QByteArray *> groupNames, subgroupNames;
     static std::vector<int> firstSubgroup, lastSubgroup, subgroupCount; // of each group
-    static std::vector<int> nextSubgroup, firstRecord, lastRecord, recordCount; // of each subgroup
+    static std::vector<int> groupOf, nextSubgroup, firstRecord, lastRecord, recordCount; // of each subgroup
     static std::vector<int> nextRecord;                                      // of each record
-    groupAt.clear();
-    subgroupAt.clear();
+    groupAt.reset(size_t(records.size()));
+    subgroupAt.reset(size_t(records.size()));
     for (auto *table : {&groupNames, &subgroupNames})
         table->clear();
-    for (auto *table : {&firstSubgroup, &lastSubgroup, &subgroupCount, &nextSubgroup,
+    for (auto *table : {&firstSubgroup, &lastSubgroup, &subgroupCount, &groupOf, &nextSubgroup,
                         &firstRecord, &lastRecord, &recordCount}) {
         table->clear();
     }
@@ -90,30 +126,35 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
 
     for (int r = 0; r < records.size(); ++r) {
         const IndexReference::Record &record = records[r];
-        auto g = groupAt.find(record.group);
-        if (g == groupAt.end()) {
-            g = groupAt.insert(record.group, int(groupNames.size()));
+        const size_t groupHash = qHash(record.group);
+        int g = groupAt.find(groupHash, [&](int number) { return *groupNames[size_t(number)] == record.group; });
+        if (g == None) {
+            g = int(groupNames.size());
+            groupAt.put(g);
             groupNames.push_back(&record.group);
             firstSubgroup.push_back(None);
             lastSubgroup.push_back(None);
             subgroupCount.push_back(0);
         }
-        auto s = subgroupAt.find({*g, record.subgroup});
-        if (s == subgroupAt.end()) {
-            const int number = int(subgroupNames.size());
-            s = subgroupAt.insert({*g, record.subgroup}, number);
+        int s = subgroupAt.find(qHash(record.subgroup, groupHash), [&](int number) {
+            return groupOf[size_t(number)] == g && *subgroupNames[size_t(number)] == record.subgroup;
+        });
+        if (s == None) {
+            s = int(subgroupNames.size());
+            subgroupAt.put(s);
             subgroupNames.push_back(&record.subgroup);
+            groupOf.push_back(g);
             nextSubgroup.push_back(None);
             firstRecord.push_back(None);
             lastRecord.push_back(None);
             recordCount.push_back(0);
-            (lastSubgroup[*g] == None ? firstSubgroup[*g] : nextSubgroup[lastSubgroup[*g]]) = number;
-            lastSubgroup[*g] = number;
-            ++subgroupCount[*g];
+            (lastSubgroup[g] == None ? firstSubgroup[g] : nextSubgroup[lastSubgroup[g]]) = s;
+            lastSubgroup[g] = s;
+            ++subgroupCount[g];
         }
-        (lastRecord[*s] == None ? firstRecord[*s] : nextRecord[lastRecord[*s]]) = r;
-        lastRecord[*s] = r;
-        ++recordCount[*s];
+        (lastRecord[s] == None ? firstRecord[s] : nextRecord[lastRecord[s]]) = r;
+        lastRecord[s] = r;
+        ++recordCount[s];
     }
 
     FUZZ_CHECK(view.topLevelItemCount() == int(groupNames.size()), "one group item per group name");
