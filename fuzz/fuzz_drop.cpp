@@ -244,8 +244,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     startApplication();
     // In memory: the drop's files are written and removed again for every input.
-    workFolder = new QTemporaryDir(QStringLiteral("/dev/shm/velk-fuzz-drop-XXXXXX"));
-    FUZZ_CHECK(workFolder->isValid(), "a work folder in /dev/shm");
+    workFolder = memoryFolder("velk-fuzz-drop");
     const QDir work(workFolder->path());
     dropFolder = work.filePath(QStringLiteral("outer/drop"));
     designsPath = work.filePath(QStringLiteral("store/designs.bin"));

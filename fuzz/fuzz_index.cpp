@@ -193,8 +193,7 @@ int indexFile = -1; // open for the whole run; each input is written over it
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     startApplication();
-    workFolder = new QTemporaryDir(QStringLiteral("/dev/shm/velk-fuzz-index-XXXXXX"));
-    FUZZ_CHECK(workFolder->isValid(), "a work folder in /dev/shm");
+    workFolder = memoryFolder("velk-fuzz-index");
     indexPath = workFolder->filePath(QStringLiteral("designs.idx"));
     missingPath = workFolder->filePath(QStringLiteral("missing.idx"));
     indexFile = ::open(QFile::encodeName(indexPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdio>
@@ -33,6 +35,17 @@ inline void startApplication()
     static char *argv[] = {name, nullptr};
     static QApplication *application = new QApplication(argc, argv);
     Q_UNUSED(application);
+}
+
+// A folder in memory (/dev/shm) for the whole run, named after prefix, and removed when the run
+// ends: libFuzzer ends a run with exit(). A run that crashes leaves it to be looked at.
+inline QTemporaryDir *memoryFolder(const char *prefix)
+{
+    static QTemporaryDir *folder = nullptr;
+    folder = new QTemporaryDir(QStringLiteral("/dev/shm/%1-XXXXXX").arg(QLatin1String(prefix)));
+    FUZZ_CHECK(folder->isValid(), "a work folder in /dev/shm");
+    std::atexit([] { delete folder; });
+    return folder;
 }
 
 // What every .mlt file must be, whatever went in (see MltReference::fault).
