@@ -1,6 +1,7 @@
 #include "indexfiling.h"
 
 #include "indexreader.h"
+#include "namebytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -34,35 +35,6 @@ size_t hashOf(QLatin1String name, size_t seed)
         hash = mix(hash, word);
     }
     return size_t(mix(hash, 0));
-}
-
-// Compared inline eight bytes at a time, the last eight overlapping the others: most names are
-// a few words long, and memcmp, called for each of the two or three comparisons of a record,
-// took a sixth of the filing's time in a store in random order.
-bool sameName(QLatin1String kept, QLatin1String name)
-{
-    const qsizetype size = name.size();
-    if (kept.size() != size)
-        return false;
-    const char *a = kept.data();
-    const char *b = name.data();
-    auto word = [](const char *at) {
-        quint64 value;
-        std::memcpy(&value, at, 8);
-        return value;
-    };
-    if (size < 8) {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
-    }
-    for (qsizetype at = 0; at < size - 8; at += 8) {
-        if (word(a + at) != word(b + at))
-            return false;
-    }
-    return word(a + size - 8) == word(b + size - 8);
 }
 
 // A piece at the back of the arena for an entry followed by its name, from a cache line's start.
@@ -168,16 +140,16 @@ IndexFiling::~IndexFiling() = default;
 void IndexFiling::add(const IndexRecord &record)
 {
     Subgroup *subgroup = current;
-    const bool sameGroup = current && sameName(current->group->name(), record.groupName);
-    if (!sameGroup || !sameName(current->name(), record.subgroupName)) {
+    const bool sameGroup = current && NameBytes::same(current->group->name(), record.groupName);
+    if (!sameGroup || !NameBytes::same(current->name(), record.subgroupName)) {
         // Looked up by both names at once, the group's hash seeding the subgroup's: the group
         // is only looked up for a new subgroup, with the hash already made, and the previous
         // record's group keeps its hash.
         const size_t groupHash = sameGroup ? current->group->hash : hashOf(record.groupName, 0);
         const size_t hash = hashOf(record.subgroupName, groupHash);
         subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
-            return sameName(candidate.name(), record.subgroupName)
-                && sameName(candidate.group->name(), record.groupName);
+            return NameBytes::same(candidate.name(), record.subgroupName)
+                && NameBytes::same(candidate.group->name(), record.groupName);
         });
         if (!subgroup) {
             Group *group = sameGroup ? current->group : groupOf(record.groupName, groupHash);
@@ -228,7 +200,7 @@ char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
 IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
 {
     Group *group = groupTable->find(hash, [&](const Group &candidate) {
-        return sameName(candidate.name(), name);
+        return NameBytes::same(candidate.name(), name);
     });
     if (group)
         return group;

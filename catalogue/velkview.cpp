@@ -5,7 +5,7 @@
 #include "hashlookup.h"
 #include "indexfiling.h"
 #include "indexreader.h"
-#include "storelayout.h"
+#include "namebytes.h"
 #include "velkitem.h"
 
 #include <QMimeData>
@@ -13,7 +13,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <memory>
 #include <utility>
@@ -28,25 +27,6 @@ namespace {
 // view, together: few enough to be still in the cache (at 10,000 designs an item takes about
 // 450 bytes with its text).
 constexpr qsizetype AttachedTogether = 2048;
-
-// A name of the index file, copied out of the reader's buffer.
-class NameBytes
-{
-public:
-    bool holds(QLatin1String name) const
-    {
-        return name.size() == size && std::memcmp(bytes, name.data(), size_t(size)) == 0;
-    }
-    void set(QLatin1String name)
-    {
-        size = name.size();
-        std::memcpy(bytes, name.data(), size_t(size));
-    }
-
-private:
-    char bytes[StoreLayout::MaxNameLength];
-    qsizetype size = 0;
-};
 
 // The trace line for each subgroup of a dragged group, on standard output. Other programs may
 // read it, but it must never stop the drag: standard output may be a pipe whose reader has
