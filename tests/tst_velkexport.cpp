@@ -287,8 +287,15 @@ void TestVelkExport::exitStatus()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
 
-    arguments.replaceInStrings(QStringLiteral("STORE"), store.path());
-    arguments.replaceInStrings(QStringLiteral("TO"), work->path());
+    // Only a leading placeholder is replaced: a fixture's path may itself hold "TO".
+    const auto expand = [](QString &argument, const QString &placeholder, const QString &path) {
+        if (argument == placeholder || argument.startsWith(placeholder + QLatin1Char('/')))
+            argument.replace(0, placeholder.size(), path);
+    };
+    for (QString &argument : arguments) {
+        expand(argument, QStringLiteral("STORE"), store.path());
+        expand(argument, QStringLiteral("TO"), work->path());
+    }
     const Run run = velkExport(arguments);
     QCOMPARE(run.status, status);
     if (status != 0) {
