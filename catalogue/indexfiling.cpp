@@ -9,32 +9,52 @@
 
 namespace {
 
-// The filing's own hash of a name, eight bytes at a time, each mixed in by a multiplication
-// whose high bits are folded back into the low ones that pick a table's cell. Qt's qHashBits,
-// with AES instructions, hashed names of up to 15 bytes in a mix of instruction encodings that
-// costs about a hundred nanoseconds a name on the Intel processors measured (Sapphire Rapids).
+// The filing's own hash of a name: its bytes read in at most two loads of eight (overlapping
+// where the name is shorter than sixteen bytes; a longer one goes sixteen bytes at a time
+// first) and mixed, with its length and the seed, by two 128-bit multiplications folded to 64
+// bits, whose low bits, which pick a table's cell, depend on every bit of the input. A record
+// that starts a subgroup hashes two names, so the short names of a catalogue take no loop.
+// Qt's qHashBits, with AES instructions, hashed names of up to 15 bytes in a mix of
+// instruction encodings that costs about a hundred nanoseconds a name on the Intel processors
+// measured (Sapphire Rapids).
 size_t hashOf(QLatin1String name, size_t seed)
 {
-    constexpr quint64 Multiplier = 0x9e3779b97f4a7c15;
-    auto mix = [](quint64 hash, quint64 word) {
-        hash = (hash ^ word) * Multiplier;
-        return hash ^ (hash >> 32);
+    constexpr quint64 Key0 = 0x9e3779b97f4a7c15;
+    constexpr quint64 Key1 = 0xbf58476d1ce4e5b9;
+    auto mix = [](quint64 a, quint64 b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return quint64(product) ^ quint64(product >> 64);
     };
-    quint64 hash = mix(quint64(seed), quint64(name.size()));
-    const char *at = name.data();
-    const char *const end = at + name.size();
-    for (; end - at >= 8; at += 8) {
+    auto load8 = [](const uchar *at) {
         quint64 word;
         std::memcpy(&word, at, 8);
-        hash = mix(hash, word);
+        return word;
+    };
+    auto load4 = [](const uchar *at) {
+        quint32 word;
+        std::memcpy(&word, at, 4);
+        return quint64(word);
+    };
+    const auto *at = reinterpret_cast<const uchar *>(name.data());
+    size_t left = size_t(name.size());
+    quint64 hash = quint64(seed) ^ Key0;
+    quint64 first = 0;
+    quint64 last = 0;
+    if (left > 16) {
+        for (; left > 16; at += 16, left -= 16)
+            hash = mix(load8(at) ^ Key1, load8(at + 8) ^ hash);
+        first = load8(at + left - 16);
+        last = load8(at + left - 8);
+    } else if (left >= 8) {
+        first = load8(at);
+        last = load8(at + left - 8);
+    } else if (left >= 4) {
+        first = load4(at);
+        last = load4(at + left - 4);
+    } else if (left > 0) {
+        first = quint64(at[0]) << 16 | quint64(at[left / 2]) << 8 | at[left - 1];
     }
-    if (at < end) {
-        quint64 word = 0;
-        for (int shift = 0; at < end; ++at, shift += 8)
-            word |= quint64(uchar(*at)) << shift;
-        hash = mix(hash, word);
-    }
-    return size_t(mix(hash, 0));
+    return size_t(mix(mix(first ^ Key1, last ^ hash) ^ quint64(name.size()), Key1 ^ Key0));
 }
 
 // A piece at the back of the arena for an entry followed by its name, from a cache line's start.
