@@ -1,3 +1,4 @@
+#include "catalogueheap.h"
 #include "mainwindow.h"
 #include "signalnotifier.h"
 #include "storeargument.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    CatalogueHeap::prepare();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velk.Extractor"));
     const StoreArgument store(application.arguments());

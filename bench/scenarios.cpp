@@ -41,6 +41,30 @@ Medians measureLoad(const Catalogue &catalogue, const QString &indexPath, int ru
     return alternate(runs, ours, floor);
 }
 
+Medians measureReload(const Catalogue &catalogue, const QString &indexPath, int runs)
+{
+    VELKView view;
+    view.loadIndex(indexPath);
+    QTreeWidget tree;
+    buildFloorTree(tree, catalogue);
+    auto ours = [&](bool check) {
+        const double time = seconds([&] { view.loadIndex(indexPath); });
+        if (check && !holdsCatalogue(view, catalogue))
+            fail(QStringLiteral("the catalogue reloaded from %1 differs from the store").arg(indexPath));
+        return time;
+    };
+    auto floor = [&](bool check) {
+        const double time = seconds([&] {
+            tree.clear();
+            buildFloorTree(tree, catalogue);
+        });
+        if (check && !holdsCatalogue(tree, catalogue))
+            fail(QStringLiteral("the floor's rebuilt tree differs from the catalogue"));
+        return time;
+    };
+    return alternate(runs, ours, floor);
+}
+
 // In a child process of its own, so that nothing earlier is counted: the growth in memory of
 // one catalogue load (ours) or floor tree, printed as heap and resident bytes.
 int memoryChild(const QString &side, int designCount, const QString &indexPath)

@@ -16,6 +16,10 @@
 // 1. The catalogue loaded from the index at indexPath against buildFloorTree.
 Medians measureLoad(const Catalogue &catalogue, const QString &indexPath, int runs);
 
+// 1. The catalogue loaded again from indexPath by a view that holds it, as a save of the store
+// does, against the floor's tree cleared and built again.
+Medians measureReload(const Catalogue &catalogue, const QString &indexPath, int runs);
+
 // The body of the child process that measures one side's memory ("ours" or "floor").
 int memoryChild(const QString &side, int designCount, const QString &indexPath);
 Footprint childGrowth(const QString &side, int designCount, const QString &indexPath);

@@ -3,7 +3,8 @@
 //
 //   velkbench                 the full run, two or three minutes
 //   velkbench --quick         smaller sizes, three runs per figure
-//   velkbench --only NAME     one scenario: load, memory, convert or export (repeatable)
+//   velkbench --only NAME     one scenario: load (with the reload), memory, convert or export
+//                             (repeatable)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
 //   velkbench --work-dir DIR  where the stores and the exports go (default: a temporary folder)
@@ -28,6 +29,7 @@
 #include "stores.h"
 #include "timing.h"
 
+#include "catalogueheap.h"
 #include "exportjob.h"
 #include "mltreference.h"
 
@@ -156,6 +158,11 @@ int runBenchmarks(const Options &options)
                     addRow(scenario, size, duration(times.ours), duration(times.floor),
                            times.ours / times.floor, 1.25);
                     growth.append({scenario, designs, times});
+                    if (shape == StoreShape::Grouped) {
+                        const Medians again = measureReload(catalogue, indexPath, options.runs);
+                        addRow(QStringLiteral("1 Index reload, grouped"), size, duration(again.ours),
+                               duration(again.floor), again.ours / again.floor, 1.25);
+                    }
                 }
                 if (options.wants("memory")) {
                     const Footprint ours = childGrowth(QStringLiteral("ours"), int(designs), indexPath);
@@ -322,6 +329,8 @@ int writeStore(const QString &shapeArgument, qint64 designs, const QString &fold
 
 int main(int argc, char *argv[])
 {
+    // Ours and the floor on the heap the tool sets up for itself.
+    CatalogueHeap::prepare();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,12 @@
+#include "catalogueheap.h"
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
+void CatalogueHeap::prepare()
+{
+#ifdef M_MXFAST
+    mallopt(M_MXFAST, 0);
+#endif
+}
