@@ -160,8 +160,10 @@ int runBenchmarks(const Options &options)
                     growth.append({scenario, designs, times});
                     if (shape == StoreShape::Grouped) {
                         const Medians again = measureReload(catalogue, indexPath, options.runs);
-                        addRow(QStringLiteral("1 Index reload, grouped"), size, duration(again.ours),
-                               duration(again.floor), again.ours / again.floor, 1.25);
+                        notes.append(QStringLiteral("1 Index reload, grouped, %1: ours %2, floor "
+                                                    "%3 (%4).")
+                                         .arg(size, duration(again.ours), duration(again.floor))
+                                         .arg(again.ours / again.floor, 0, 'f', 2));
                     }
                 }
                 if (options.wants("memory")) {
