@@ -37,15 +37,14 @@ inline void startApplication()
     Q_UNUSED(application);
 }
 
-// A folder in memory (/dev/shm) for the whole run, named after prefix, and removed when the run
-// ends: libFuzzer ends a run with exit(). A run that crashes leaves it to be looked at.
+// The run's one folder in memory (/dev/shm), named after prefix at the first call, and removed
+// when the run ends: libFuzzer ends a run with exit(), which destroys it. A run that crashes
+// leaves it to be looked at.
 inline QTemporaryDir *memoryFolder(const char *prefix)
 {
-    static QTemporaryDir *folder = nullptr;
-    folder = new QTemporaryDir(QStringLiteral("/dev/shm/%1-XXXXXX").arg(QLatin1String(prefix)));
-    FUZZ_CHECK(folder->isValid(), "a work folder in /dev/shm");
-    std::atexit([] { delete folder; });
-    return folder;
+    static QTemporaryDir folder(QStringLiteral("/dev/shm/%1-XXXXXX").arg(QLatin1String(prefix)));
+    FUZZ_CHECK(folder.isValid(), "a work folder in /dev/shm");
+    return &folder;
 }
 
 // What every .mlt file must be, whatever went in (see MltReference::fault).
