@@ -105,8 +105,8 @@ struct ExportJob::Work
 
     // Writes batch after batch of planned files until none is left or the job is cancelled.
     void writeFiles(const std::atomic<bool> &cancelled);
-    // Returns why the file could not be written, or nothing.
-    QString writeFile(const ExportPlan::File &file, QByteArray &mlt);
+    // Returns why the file could not be written into the open folder, or nothing.
+    QString writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt);
     // Whether the data file still has the size and modification time it was opened with.
     bool dataUnchanged();
 };
@@ -117,6 +117,8 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
     std::vector<ExportPlan::Failure> failures;
     QByteArray mlt;
     FileRange batch;
+    int folder = -1;       // the batch's folder, open while its files are written
+    QString folderFailure; // why it could not be opened
     for (size_t i = 0; !cancelled.load(std::memory_order_relaxed); ++i) {
         if (i == batch.end) {
             const size_t next = nextBatch.fetch_add(1);
@@ -124,13 +126,16 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
                 break;
             batch = batches[next];
             i = batch.begin;
+            if (folder >= 0)
+                ::close(folder);
+            folder = plan->openFolder(files[i].folder, folderFailure);
         }
         const ExportPlan::File &file = files[i];
         QString reason;
         // Whatever goes wrong with one file, such as memory running out for a huge design,
         // fails that design alone.
         try {
-            reason = writeFile(file, mlt);
+            reason = folder < 0 ? folderFailure : writeFile(file, folder, mlt);
         } catch (const std::exception &error) {
             reason = QString::fromLocal8Bit(error.what());
         } catch (...) {
@@ -144,11 +149,13 @@ void ExportJob::Work::writeFiles(const std::atomic<bool> &cancelled)
         }
         ++done;
     }
+    if (folder >= 0)
+        ::close(folder);
     const std::lock_guard<std::mutex> lock(failuresLock);
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
 
-QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt)
+QString ExportJob::Work::writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt)
 {
     if (file.recordCount > 0) {
         if (dataFile < 0)
@@ -172,8 +179,7 @@ QString ExportJob::Work::writeFile(const ExportPlan::File &file, QByteArray &mlt
     } else {
         mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
     }
-    const int error = FileReplacer::replace(plan->folders()[size_t(file.folder)].handle,
-                                            file.name, mlt);
+    const int error = FileReplacer::replace(folder, file.name, mlt);
     return error == 0 ? QString() : qt_error_string(error);
 }
 

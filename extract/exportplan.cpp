@@ -36,16 +36,13 @@ QByteArray identityOf(int handle)
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
 {
     placedFolders.push_back({dropFolder, QString()});
-    placement.push_back({-1, pathLength, identityOf(dropFolder)});
+    placement.push_back({-1, QByteArray(), pathLength, identityOf(dropFolder)});
 }
 
 ExportPlan::~ExportPlan()
 {
-    // The drop folder's handle belongs to the caller.
-    for (size_t i = 1; i < placedFolders.size(); ++i) {
-        if (placedFolders[i].handle >= 0)
-            ::close(placedFolders[i].handle);
-    }
+    for (size_t i = 1; i < placedFolders.size(); ++i)
+        closeFolder(int(i));
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -68,14 +65,13 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         }
         ++sequence;
     }
+    // Nothing more goes into any folder: the writers open the ones they need again.
+    closeFolder(currentFolder);
+    for (int enclosing : enclosingFolders)
+        closeFolder(enclosing);
     if (payload.isDamaged())
         planFailures.push_back({sequence, tr("(damaged drag data)"),
                                 tr("the drag data is cut short")});
-}
-
-const std::vector<ExportPlan::Folder> &ExportPlan::folders() const
-{
-    return placedFolders;
 }
 
 const std::vector<ExportPlan::File> &ExportPlan::files() const
@@ -93,9 +89,39 @@ const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() con
     return topFolders;
 }
 
+int ExportPlan::openFolder(int folder, QString &failure) const
+{
+    if (!placedFolders[size_t(folder)].failure.isEmpty()) {
+        failure = placedFolders[size_t(folder)].failure;
+        return -1;
+    }
+    std::vector<int> inward; // the folders from the drop folder's child to this one
+    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent)
+        inward.insert(inward.begin(), at);
+    int handle = ::fcntl(placedFolders[DropFolder].handle, F_DUPFD_CLOEXEC, 0);
+    if (handle < 0) {
+        failure = reasonOf(errno);
+        return -1;
+    }
+    for (int at : inward) {
+        const QByteArray &name = placement[size_t(at)].name;
+        if (name.isEmpty())
+            continue;
+        const int inner = openInside(handle, name, failure);
+        ::close(handle);
+        if (inner < 0)
+            return -1;
+        handle = inner;
+    }
+    return handle;
+}
+
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
     if (!folderRun) {
+        closeFolder(currentFolder);
+        for (int enclosing : enclosingFolders)
+            closeFolder(enclosing);
         currentFolder = DropFolder;
         enclosingFolders.clear();
     }
@@ -115,6 +141,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 
 void ExportPlan::leaveFolder()
 {
+    closeFolder(currentFolder);
     if (enclosingFolders.empty()) {
         currentFolder = DropFolder;
     } else {
@@ -122,6 +149,16 @@ void ExportPlan::leaveFolder()
         enclosingFolders.pop_back();
     }
     folderRun = true;
+}
+
+void ExportPlan::closeFolder(int folder)
+{
+    // The drop folder's handle belongs to the caller.
+    int &handle = placedFolders[size_t(folder)].handle;
+    if (folder != DropFolder && handle >= 0) {
+        ::close(handle);
+        handle = -1;
+    }
 }
 
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
@@ -159,25 +196,27 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
         failure = reasonOf(ENAMETOOLONG);
+    } else if (::mkdirat(parentFolder.handle, name.constData(), 0777) != 0 && errno != EEXIST) {
+        failure = reasonOf(errno);
     } else {
-        const int dir = parentFolder.handle;
-        if (::mkdirat(dir, name.constData(), 0777) != 0 && errno != EEXIST) {
-            failure = reasonOf(errno);
-        } else {
-            handle = ::openat(dir, name.constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (handle < 0) {
-                const int error = errno;
-                struct stat status;
-                const bool isLink = ::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISLNK(status.st_mode);
-                failure = isLink ? tr("is a symbolic link") : reasonOf(error);
-            }
-        }
+        handle = openInside(parentFolder.handle, name, failure);
     }
     placedFolders.push_back({handle, failure});
-    placement.push_back({parent, pathLength, handle >= 0 ? identityOf(handle) : QByteArray()});
+    placement.push_back({parent, name, pathLength, handle >= 0 ? identityOf(handle) : QByteArray()});
     return int(placedFolders.size() - 1);
+}
+
+int ExportPlan::openInside(int dir, const QByteArray &name, QString &failure)
+{
+    const int handle = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        const int error = errno;
+        struct stat status;
+        const bool isLink = ::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode);
+        failure = isLink ? tr("is a symbolic link") : reasonOf(error);
+    }
+    return handle;
 }
 
 // The design's file name in folder: name with ".mlt", or with " (n).mlt" for the first n from

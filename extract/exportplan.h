@@ -22,7 +22,10 @@
 //
 // Every folder is made and entered relative to its parent's open handle, never through a
 // symbolic link: a link where a folder must go fails that folder and everything meant for it,
-// and nothing outside the drop folder changes. Within one drop a file name is used once per
+// and nothing outside the drop folder changes. A folder's handle stays open only while entries
+// can still go into it; the writers open it again, name by name from the drop folder, so that a
+// drop of any number of folders holds as many handles as its folders nest deep, not one for
+// each folder (a desktop session may hold 1024). Within one drop a file name is used once per
 // folder (the folder as a file, not its path): a later design of the same name gets " (2)",
 // " (3)" and so on. Memory grows with the payload, however deep it nests.
 class ExportPlan
@@ -30,15 +33,9 @@ class ExportPlan
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
 
 public:
-    struct Folder
-    {
-        int handle = -1;    // open while the plan lives; -1 when the folder could not be made
-        QString failure;    // why not, when it could not
-    };
-
     struct File
     {
-        int folder = 0;           // index into folders()
+        int folder = 0;           // the folder's number, for openFolder()
         QByteArray name;          // the file's name in that folder, as the file system gets it
         QString designName;       // as the payload gives it, for failures
         qint64 offset = -1;
@@ -68,7 +65,10 @@ public:
     // Plans every entry of payload, or the entries before cancelled is set.
     void make(DragPayload &payload, const std::atomic<bool> &cancelled);
 
-    const std::vector<Folder> &folders() const;
+    // A new handle on the planned folder, which the caller closes, or -1 and failure says why.
+    // The folder is opened again from the drop folder name by name, never through a symbolic
+    // link. Safe on any number of threads at once once make() has returned.
+    int openFolder(int folder, QString &failure) const;
     const std::vector<File> &files() const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
@@ -81,17 +81,29 @@ public:
     static QString pathComponent(QString name);
 
 private:
+    struct Folder
+    {
+        int handle = -1;    // open while entries can go into the folder, -1 after
+        QString failure;    // why the folder could not be made, when it could not
+    };
+
     struct PlacedFolder
     {
         int parent = -1;
+        QByteArray name;          // in the parent; empty: the parent itself
         qsizetype pathLength = 0;
         QByteArray identity;      // device and inode: two paths to one folder claim as one
     };
 
     void enterFolder(const QString &name, qint64 sequence);
     void leaveFolder();
+    // Closes the folder's handle: no entry can go into it any more.
+    void closeFolder(int folder);
     void addDesign(const DragPayload::Entry &design, qint64 sequence);
     int makeFolder(int parent, const QByteArray &name, QString &failure);
+    // Opens the folder name inside the folder dir without following a link, or returns -1 and
+    // failure says why.
+    static int openInside(int dir, const QByteArray &name, QString &failure);
     QByteArray claimFileName(int folder, const QByteArray &name);
 
     std::vector<Folder> placedFolders;

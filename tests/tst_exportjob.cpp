@@ -6,6 +6,7 @@
 #include "dirview.h"
 #include "exportfixture.h"
 #include "exportjob.h"
+#include "exportplan.h"
 #include "filereplacer.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,11 +118,13 @@ private slots:
     void failingFileFailsItsDesignAlone_data();
     void failingFileFailsItsDesignAlone();
     void folderRemovedBeforeItsFileIsWritten();
+    void plannedFolderSwappedForALink();
     void noWritingThroughSymbolicLinks_data();
     void noWritingThroughSymbolicLinks();
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
     void manyDesignsOfOneName();
+    void moreFoldersThanOpenHandles();
     void deepForeignNesting();
 
 private:
@@ -579,6 +583,31 @@ void TestExportJob::folderRemovedBeforeItsFileIsWritten()
     QCOMPARE(linkAwareTreeOf(work->path()), QStringList{"drop/"});
 }
 
+// A planned folder that a link has taken the place of by the time its files are written: the
+// writers open it again from the drop folder, and the link is not followed.
+void TestExportJob::plannedFolderSwappedForALink()
+{
+    DragPayload payload;
+    payload.writeFolder(QStringLiteral("G"));
+    payload.writeFolder(QStringLiteral("S"));
+    payload.writeDesign(QStringLiteral("D"), light[0].recordCount, light[0].offset);
+    const int drop = ::open(QFile::encodeName(dropFolder()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(drop >= 0);
+    ExportPlan plan(drop, QFile::encodeName(dropFolder()).size());
+    DragPayload reader(payloadBytes(payload));
+    plan.make(reader, std::atomic<bool>(false));
+    QCOMPARE(plan.files().size(), size_t(1));
+
+    const QString outside = work->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/S")));
+    QVERIFY(QDir().rename(dropFolder() + QStringLiteral("/G"), work->filePath(QStringLiteral("G"))));
+    QVERIFY(QFile::link(outside, dropFolder() + QStringLiteral("/G")));
+    QString failure;
+    QCOMPARE(plan.openFolder(plan.files()[0].folder, failure), -1);
+    QCOMPARE(failure, SymbolicLink);
+    ::close(drop);
+}
+
 void TestExportJob::noWritingThroughSymbolicLinks_data()
 {
     QTest::addColumn<QStringList>("links"); // "path -> target", below the work folder
@@ -733,6 +762,40 @@ void TestExportJob::manyDesignsOfOneName()
     QStringList names = namesIn(dropFolder() + QStringLiteral("/Group/Subgroup"));
     names.sort();
     QCOMPARE(names, expected);
+}
+
+// A drop of more folders than the process may hold open handles (a desktop session's soft
+// limit is 1024): the limit is set to what is open now and 64 more, for the drop of 300
+// subgroups in 10 groups, one design each, on the full number of writers.
+void TestExportJob::moreFoldersThanOpenHandles()
+{
+    constexpr int Groups = 10;
+    constexpr int SubgroupsPerGroup = 30;
+    Drop drop;
+    for (int g = 0; g < Groups; ++g) {
+        drop.enter(QStringLiteral("G%1").arg(g));
+        for (int s = 0; s < SubgroupsPerGroup; ++s) {
+            drop.enter(QStringLiteral("S%1").arg(s));
+            addLight(drop, QStringLiteral("D"), (g * SubgroupsPerGroup + s) % LightDesigns);
+            drop.leave();
+        }
+        drop.leave();
+    }
+    const QByteArray payload = drop.bytes();
+
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(namesIn(QStringLiteral("/proc/self/fd")).size() + 64);
+    QVERIFY(lowered.rlim_cur < rlim_t(Groups * (1 + SubgroupsPerGroup)));
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    QList<ExportFailure> reported;
+    const bool exported = run(payload, ExportJob::defaultMaxWriters(), &reported);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    QCOMPARE(reported, QList<ExportFailure>());
+    QVERIFY(exported);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
 }
 
 // 4000 nested folder entries of 255-byte names, from a foreign payload without end entries:
