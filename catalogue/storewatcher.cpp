@@ -44,16 +44,6 @@ void StoreWatcher::watch(const DesignStore &newStore)
     watchFiles();
 }
 
-void StoreWatcher::setDebounceInterval(int milliseconds)
-{
-    debounce.setInterval(milliseconds);
-}
-
-void StoreWatcher::setSettleInterval(int milliseconds)
-{
-    settle.setInterval(milliseconds);
-}
-
 void StoreWatcher::noticeChange()
 {
     watchFiles();

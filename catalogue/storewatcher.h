@@ -32,9 +32,6 @@ public:
     // Follows store from now on, taking its files as they are now as reported.
     void watch(const DesignStore &store);
 
-    void setDebounceInterval(int milliseconds);
-    void setSettleInterval(int milliseconds);
-
 signals:
     void changed();
 

@@ -1,20 +1,11 @@
 #include "velkitem.h"
 
+// Items can be selected, renamed in place and dragged. Qt 6 refuses to select or drag an item
+// that is not enabled, so that flag is set too; nothing can be dropped on an item.
 VELKItem::VELKItem()
 {
-    setCatalogueFlags();
-}
-
-VELKItem::VELKItem(QTreeWidget *view)
-    : QTreeWidgetItem(view)
-{
-    setCatalogueFlags();
-}
-
-VELKItem::VELKItem(QTreeWidgetItem *parent)
-    : QTreeWidgetItem(parent)
-{
-    setCatalogueFlags();
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+             | Qt::ItemIsEnabled);
 }
 
 VELKItem::~VELKItem() = default;
@@ -27,12 +18,4 @@ qint64 VELKItem::getOffset() const
 qint32 VELKItem::getRecordCount() const
 {
     return recordCount;
-}
-
-// Items can be selected, renamed in place and dragged. Qt 6 refuses to select or drag an item
-// that is not enabled, so that flag is set too; nothing can be dropped on an item.
-void VELKItem::setCatalogueFlags()
-{
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-             | Qt::ItemIsEnabled);
 }

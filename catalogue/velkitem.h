@@ -11,10 +11,6 @@ class VELKItem : public QTreeWidgetItem
 public:
     // Not yet part of any tree: the catalogue builds a group whole before showing it.
     VELKItem();
-    // Appended after the view's existing top-level items.
-    explicit VELKItem(QTreeWidget *view);
-    // Appended after the parent's existing children.
-    explicit VELKItem(QTreeWidgetItem *parent);
     ~VELKItem() override;
 
     qint64 getOffset() const;
@@ -22,8 +18,6 @@ public:
 
 private:
     friend class VELKView; // sets the two values when it builds a design item
-
-    void setCatalogueFlags();
 
     qint64 offset = -1;
     qint32 recordCount = 0;
