@@ -324,7 +324,7 @@ QStringList ExportJob::topLevelEntriesOf(const Work &work) const
     std::vector<ExportPlan::TopLevelFolder> entries = work.plan->topLevelFolders();
     const std::vector<ExportPlan::File> &files = work.plan->files();
     for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i].folder == 0 && work.written[i])
+        if (work.written[i] && work.plan->isDropFolder(files[i].folder))
             entries.push_back({files[i].name, files[i].sequence});
     }
     std::stable_sort(entries.begin(), entries.end(),

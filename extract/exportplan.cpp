@@ -89,6 +89,13 @@ const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() con
     return topFolders;
 }
 
+bool ExportPlan::isDropFolder(int folder) const
+{
+    while (folder != DropFolder && placement[size_t(folder)].name.isEmpty())
+        folder = placement[size_t(folder)].parent;
+    return folder == DropFolder;
+}
+
 int ExportPlan::openFolder(int folder, QString &failure) const
 {
     if (!placedFolders[size_t(folder)].failure.isEmpty()) {
@@ -132,7 +139,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
-    else if (parent == DropFolder && !component.isEmpty() && !topFolderNames.contains(component)) {
+    else if (isDropFolder(parent) && !component.isEmpty() && !topFolderNames.contains(component)) {
         topFolderNames.insert(component);
         topFolders.push_back({component, sequence});
     }

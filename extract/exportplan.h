@@ -65,6 +65,9 @@ public:
     // Plans every entry of payload, or the entries before cancelled is set.
     void make(DragPayload &payload, const std::atomic<bool> &cancelled);
 
+    // Whether the planned folder is the drop folder itself: it or a folder without a name in it,
+    // at any depth.
+    bool isDropFolder(int folder) const;
     // A new handle on the planned folder, which the caller closes, or -1 and failure says why.
     // The folder is opened again from the drop folder name by name, never through a symbolic
     // link. Safe on any number of threads at once once make() has returned.

@@ -177,6 +177,17 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce_data()
            })
         << QStringList{"Rose bed.mlt", "Terrace", "Compact_galley.mlt", "Rose bed (2).mlt",
                        "Herb bed.mlt"};
+    // A group without a name is the folder it is dropped on: what is in it is at the top.
+    QTest::newRow("group without a name")
+        << bytesOf([=](DragPayload &p) {
+               p.writeFolder(QString());
+               p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
+               p.writeFolder(QStringLiteral("Beds"));
+               p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
+               p.writeEndOfFolder();
+               p.writeEndOfFolder();
+           })
+        << QStringList{"Rose bed.mlt", "Beds"};
 }
 
 void TestExportMimeData::uriListMakesTheDropsTreeOnce()
