@@ -24,9 +24,12 @@
 
 namespace {
 
-// A payload this small (a few dozen designs) is exported on the calling thread: starting
-// threads and an event loop would cost more than the export itself.
+// A payload this small (a few dozen designs) of this few records in all is exported on the
+// calling thread: starting threads and an event loop would cost more than the export itself.
+// Records are read at about 18 million a second here: the window waits a few milliseconds at
+// most, where a single design of millions of records would have kept it from answering.
 constexpr qsizetype DefaultInlinePayloadBytes = 2048;
+constexpr qint64 InlineRecords = 100000;
 // Each writer beyond the first should have this many files to write to pay for its thread.
 constexpr int DefaultFilesPerWriter = 64;
 // Measured on 16 cores, 100,000 designs in 100 folders: 8 writers took 0.27 of the floor's
@@ -40,6 +43,19 @@ struct FileRange
     size_t begin = 0;
     size_t end = 0;
 };
+
+// Whether payload names no more than limit records in all.
+bool fewRecords(const QByteArray &payload, qint64 limit)
+{
+    DragPayload reader(payload);
+    DragPayload::Entry entry;
+    qint64 records = 0;
+    while (records <= limit && reader.readEntry(entry)) {
+        if (entry.flag == DragPayload::DesignEntry)
+            records += std::max<qint32>(entry.recordCount, 0);
+    }
+    return records <= limit;
+}
 
 // Cuts the planned files into batches of at most BatchFiles files of one folder, ordered so
 // that batches taken one after another are in different folders where the plan has several:
@@ -249,7 +265,7 @@ bool ExportJob::run()
         return false;
     }
 
-    if (payload.size() <= inlinePayloadBytes) {
+    if (payload.size() <= inlinePayloadBytes && fewRecords(payload, InlineRecords)) {
         work();
     } else {
         QEventLoop loop;

@@ -22,7 +22,7 @@
 // the planned files on a few writer threads, each file complete or not there at all. While it
 // works, run() keeps the calling thread's events going, so that a window repaints and answers
 // and cancel() can be called from there; progressed() reports designs done of planned. A small
-// payload is exported on the calling thread alone, without threads or events.
+// payload of few records is exported on the calling thread alone, without threads or events.
 //
 // A failure fails its folder or design alone, with its reason; the rest goes on. Cancelling,
 // or the calling thread's event loops being told to quit, lets every writer finish the file it
@@ -45,10 +45,10 @@ public:
 
     // At most this many writers (by default as many as the machine has cores, up to 8).
     void setMaxWriters(int writers);
-    // A payload of at most inlineBytes bytes is exported on the calling thread alone, and each
-    // writer beyond the first needs filesForAWriter files (by default 2048 bytes and 64 files,
-    // where threads start to pay). Tests and fuzz targets set 0 and 1 to run every payload
-    // through the writers.
+    // A payload of at most inlineBytes bytes, of no more than a hundred thousand records in all,
+    // is exported on the calling thread alone, and each writer beyond the first needs
+    // filesForAWriter files (by default 2048 bytes and 64 files, where threads start to pay).
+    // Tests and fuzz targets set 0 and 1 to run every payload through the writers.
     void setThreadThresholds(qsizetype inlineBytes, int filesForAWriter);
 
     // The store that the payload was made from, as the catalogue read it; a null snapshot

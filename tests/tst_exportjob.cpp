@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -124,6 +125,7 @@ private slots:
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
     void manyDesignsOfOneName();
+    void fewDesignsOfManyRecordsKeepEventsGoing();
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
 
@@ -762,6 +764,30 @@ void TestExportJob::manyDesignsOfOneName()
     QStringList names = namesIn(dropFolder() + QStringLiteral("/Group/Subgroup"));
     names.sort();
     QCOMPARE(names, expected);
+}
+
+// A small payload of designs of many records: the calling thread's events go on while they
+// are exported (a timer due at once fires during run()), where a few small designs are
+// exported on the calling thread alone.
+void TestExportJob::fewDesignsOfManyRecordsKeepEventsGoing()
+{
+    // 1 when the timer fired during the export, 0 when not, -1 when the export failed.
+    const auto eventsDuringRun = [this](int designs) {
+        Drop drop;
+        drop.enter(QStringLiteral("Heavy"));
+        for (int i = 0; i < designs; ++i)
+            addHeavy(drop, QStringLiteral("H%1").arg(i), i);
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        ExportJob job(designsPath(), dropFolder(), drop.bytes());
+        const bool exported = job.run();
+        const bool firedDuringRun = fired;
+        QTest::qWait(1); // the timer is done with before fired goes out of scope
+        return exported ? int(firedDuringRun) : -1;
+    };
+    QCOMPARE(eventsDuringRun(HeavyDesigns), 1); // 800,000 records
+    QVERIFY(QDir(dropFolder()).removeRecursively() && QDir().mkdir(dropFolder()));
+    QCOMPARE(eventsDuringRun(1), 0); // 100,000: a few milliseconds on the calling thread
 }
 
 // A drop of more folders than the process may hold open handles (a desktop session's soft
