@@ -56,6 +56,23 @@ QByteArray deepPayload(int folders, qint64 offset)
     return bytesOf(payload);
 }
 
+// Folders of one-letter names, each inside the one before, with a design in each: after a
+// design, an end of folder and the same folder's entry again go back into it, so that the next
+// folder entry nests. A path holds about 2,000 such folders; the writers open each design's
+// folder again from the drop folder, through all the folders above it.
+QByteArray deepDesignsPayload(int folders, qint64 offset)
+{
+    DragPayload payload;
+    payload.writeFolder(QStringLiteral("x"));
+    for (int i = 0; i < folders; ++i) {
+        payload.writeDesign(QStringLiteral("Deep"), 1, offset);
+        payload.writeEndOfFolder();
+        payload.writeFolder(QStringLiteral("x"));
+        payload.writeFolder(QStringLiteral("x"));
+    }
+    return bytesOf(payload);
+}
+
 // A line of /proc/self/status, in kB.
 long statusKb(const char *key)
 {
@@ -150,5 +167,8 @@ int main(int argc, char **argv)
         row("designs of one name", designs, oneNamePayload(designs, offset));
     for (int folders : {1000, 2000, 4000})
         row("nested folder entries, 255-byte names", folders, deepPayload(folders, offset));
+    for (int folders : {500, 1000, 2000})
+        row("nested folders of a design each, 1-byte names", folders,
+            deepDesignsPayload(folders, offset));
     return 0;
 }

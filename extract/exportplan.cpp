@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,25 +104,50 @@ int ExportPlan::openFolder(int folder, QString &failure) const
         failure = placedFolders[size_t(folder)].failure;
         return -1;
     }
-    std::vector<int> inward; // the folders from the drop folder's child to this one
-    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent)
-        inward.insert(inward.begin(), at);
-    int handle = ::fcntl(placedFolders[DropFolder].handle, F_DUPFD_CLOEXEC, 0);
-    if (handle < 0) {
+    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
+    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
+        if (!placement[size_t(at)].name.isEmpty())
+            outward.push_back(&placement[size_t(at)].name);
+    }
+    const int dropHandle = placedFolders[DropFolder].handle;
+    if (outward.empty()) {
+        const int handle = ::fcntl(dropHandle, F_DUPFD_CLOEXEC, 0);
+        if (handle < 0)
+            failure = reasonOf(errno);
+        return handle;
+    }
+
+    // The whole path at once where the kernel resolves it beneath the drop folder and through
+    // no link (Linux 5.6 on): a folder as deep as a path goes costs one call, not one a level.
+    QByteArray path;
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+        path += **name + '/';
+    path.chop(1);
+    struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const int handle = int(::syscall(SYS_openat2, dropHandle, path.constData(), &how, sizeof how));
+    if (handle >= 0)
+        return handle;
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) {
+        failure = errno == ELOOP ? tr("is a symbolic link") : reasonOf(errno);
+        return -1;
+    }
+
+    // Without it (an older kernel, a sandbox that refuses the call), name by name.
+    int inner = ::fcntl(dropHandle, F_DUPFD_CLOEXEC, 0);
+    if (inner < 0) {
         failure = reasonOf(errno);
         return -1;
     }
-    for (int at : inward) {
-        const QByteArray &name = placement[size_t(at)].name;
-        if (name.isEmpty())
-            continue;
-        const int inner = openInside(handle, name, failure);
-        ::close(handle);
-        if (inner < 0)
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name) {
+        const int next = openInside(inner, **name, failure);
+        ::close(inner);
+        if (next < 0)
             return -1;
-        handle = inner;
+        inner = next;
     }
-    return handle;
+    return inner;
 }
 
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
