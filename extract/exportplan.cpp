@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int DropFolder = 0;
+// How many of the folders that the current one lies in are held open while the payload is
+// planned: as many as a catalogue's drag nests, and more, but not one for each level of a
+// foreign payload nested as deep as a path goes.
+constexpr size_t OpenEnclosingFolders = 16;
 
 QString reasonOf(int error)
 {
@@ -160,6 +164,10 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
         enclosingFolders.clear();
     }
     enclosingFolders.push_back(currentFolder);
+    // The folders a few levels up stay open, for the end-of-folder entries that go back into
+    // them; one further up is opened again if they do.
+    if (enclosingFolders.size() > OpenEnclosingFolders)
+        closeFolder(enclosingFolders[enclosingFolders.size() - 1 - OpenEnclosingFolders]);
     const int parent = currentFolder;
     const QByteArray component = QFile::encodeName(pathComponent(name));
     QString failure;
@@ -181,6 +189,13 @@ void ExportPlan::leaveFolder()
     } else {
         currentFolder = enclosingFolders.back();
         enclosingFolders.pop_back();
+    }
+    // Entries go into it again: opened again, or failed with the reason it cannot be.
+    Folder &folder = placedFolders[size_t(currentFolder)];
+    if (folder.handle < 0 && folder.failure.isEmpty()) {
+        QString failure;
+        folder.handle = openFolder(currentFolder, failure);
+        folder.failure = failure;
     }
     folderRun = true;
 }

@@ -22,12 +22,13 @@
 //
 // Every folder is made and entered relative to its parent's open handle, never through a
 // symbolic link: a link where a folder must go fails that folder and everything meant for it,
-// and nothing outside the drop folder changes. A folder's handle stays open only while entries
-// can still go into it; the writers open it again, name by name from the drop folder, so that a
-// drop of any number of folders holds as many handles as its folders nest deep, not one for
-// each folder (a desktop session may hold 1024). Within one drop a file name is used once per
-// folder (the folder as a file, not its path): a later design of the same name gets " (2)",
-// " (3)" and so on. Memory grows with the payload, however deep it nests.
+// and nothing outside the drop folder changes. Only the folder that entries go into and a few
+// of the folders it lies in are held open: a folder further up that entries go back into, and
+// the folder of each batch of files that the writers write, is opened again by its path beneath
+// the drop folder, through no link, so that a drop holds a few handles however many folders it
+// makes and however deep they nest (a desktop session may hold 1024). Within one drop a file
+// name is used once per folder (the folder as a file, not its path): a later design of the same
+// name gets " (2)", " (3)" and so on. Memory grows with the payload, however deep it nests.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -69,7 +70,7 @@ public:
     // at any depth.
     bool isDropFolder(int folder) const;
     // A new handle on the planned folder, which the caller closes, or -1 and failure says why.
-    // The folder is opened again from the drop folder name by name, never through a symbolic
+    // The folder is opened again by its path beneath the drop folder, never through a symbolic
     // link. Safe on any number of threads at once once make() has returned.
     int openFolder(int folder, QString &failure) const;
     const std::vector<File> &files() const;
@@ -86,7 +87,7 @@ public:
 private:
     struct Folder
     {
-        int handle = -1;    // open while entries can go into the folder, -1 after
+        int handle = -1;    // open while entries go into the folder, -1 otherwise
         QString failure;    // why the folder could not be made, when it could not
     };
 
@@ -100,7 +101,7 @@ private:
 
     void enterFolder(const QString &name, qint64 sequence);
     void leaveFolder();
-    // Closes the folder's handle: no entry can go into it any more.
+    // Closes the folder's handle, if it is open and not the drop folder's.
     void closeFolder(int folder);
     void addDesign(const DragPayload::Entry &design, qint64 sequence);
     int makeFolder(int parent, const QByteArray &name, QString &failure);

@@ -126,6 +126,7 @@ private slots:
     void replacedFileKeepsItsPermissions();
     void manyDesignsOfOneName();
     void fewDesignsOfManyRecordsKeepEventsGoing();
+    void moreFoldersThanOpenHandles_data();
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
 
@@ -790,30 +791,48 @@ void TestExportJob::fewDesignsOfManyRecordsKeepEventsGoing()
     QCOMPARE(eventsDuringRun(1), 0); // 100,000: a few milliseconds on the calling thread
 }
 
-// A drop of more folders than the process may hold open handles (a desktop session's soft
-// limit is 1024): the limit is set to what is open now and 64 more, for the drop of 300
-// subgroups in 10 groups, one design each, on the full number of writers.
+// Drops of more folders than the process may hold open handles (a desktop session's soft limit
+// is 1024), with the limit set to what is open now and 64 more: many folders side by side, and
+// folders nested deep with a design in each, on the full number of writers.
+void TestExportJob::moreFoldersThanOpenHandles_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("tree");
+
+    Drop wide;
+    for (int g = 0; g < 10; ++g) {
+        wide.enter(QStringLiteral("G%1").arg(g));
+        for (int s = 0; s < 30; ++s) {
+            wide.enter(QStringLiteral("S%1").arg(s));
+            addLight(wide, QStringLiteral("D"), (g * 30 + s) % LightDesigns);
+            wide.leave();
+        }
+        wide.leave();
+    }
+    QTest::newRow("300 subgroups in 10 groups") << wide.bytes() << wide.sortedTree();
+
+    // After a design, an end of folder and the folder's entry again go back into it, and the
+    // next folder entry nests.
+    Drop deep;
+    deep.enter(QStringLiteral("x"));
+    for (int level = 0; level < 200; ++level) {
+        addLight(deep, QStringLiteral("D"), level % LightDesigns);
+        deep.leave();
+        deep.enter(QStringLiteral("x"));
+        deep.enter(QStringLiteral("x"));
+    }
+    QTest::newRow("200 folders deep, a design in each") << deep.bytes() << deep.sortedTree();
+}
+
 void TestExportJob::moreFoldersThanOpenHandles()
 {
-    constexpr int Groups = 10;
-    constexpr int SubgroupsPerGroup = 30;
-    Drop drop;
-    for (int g = 0; g < Groups; ++g) {
-        drop.enter(QStringLiteral("G%1").arg(g));
-        for (int s = 0; s < SubgroupsPerGroup; ++s) {
-            drop.enter(QStringLiteral("S%1").arg(s));
-            addLight(drop, QStringLiteral("D"), (g * SubgroupsPerGroup + s) % LightDesigns);
-            drop.leave();
-        }
-        drop.leave();
-    }
-    const QByteArray payload = drop.bytes();
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, tree);
 
     struct rlimit saved;
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit lowered = saved;
     lowered.rlim_cur = rlim_t(namesIn(QStringLiteral("/proc/self/fd")).size() + 64);
-    QVERIFY(lowered.rlim_cur < rlim_t(Groups * (1 + SubgroupsPerGroup)));
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     QList<ExportFailure> reported;
     const bool exported = run(payload, ExportJob::defaultMaxWriters(), &reported);
@@ -821,7 +840,7 @@ void TestExportJob::moreFoldersThanOpenHandles()
 
     QCOMPARE(reported, QList<ExportFailure>());
     QVERIFY(exported);
-    QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
 }
 
 // 4000 nested folder entries of 255-byte names, from a foreign payload without end entries:
