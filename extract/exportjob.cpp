@@ -44,15 +44,18 @@ struct FileRange
     size_t end = 0;
 };
 
-// Whether payload names no more than limit records in all.
-bool fewRecords(const QByteArray &payload, qint64 limit)
+// Whether the designs of payload have no more than limit records in all that a data file of
+// dataSize bytes can hold: a design's records past the file's end are not read.
+bool fewRecordsToRead(const QByteArray &payload, qint64 dataSize, qint64 limit)
 {
     DragPayload reader(payload);
     DragPayload::Entry entry;
     qint64 records = 0;
     while (records <= limit && reader.readEntry(entry)) {
-        if (entry.flag == DragPayload::DesignEntry)
-            records += std::max<qint32>(entry.recordCount, 0);
+        if (entry.flag != DragPayload::DesignEntry || entry.offset < 0 || entry.offset >= dataSize)
+            continue;
+        const qint64 held = (dataSize - entry.offset) / StoreLayout::ShortRecordSize;
+        records += std::min<qint64>(std::max<qint32>(entry.recordCount, 0), held);
     }
     return records <= limit;
 }
@@ -265,7 +268,8 @@ bool ExportJob::run()
         return false;
     }
 
-    if (payload.size() <= inlinePayloadBytes && fewRecords(payload, InlineRecords)) {
+    if (payload.size() <= inlinePayloadBytes
+        && fewRecordsToRead(payload, state->dataAtOpen.size, InlineRecords)) {
         work();
     } else {
         QEventLoop loop;
