@@ -140,6 +140,10 @@ private:
     DragWatcher watcher;
     QSet<QString> listedFolders; // folders the model has finished reading
     QStringList catalogueAtStart;
+    // The drop areas of this process, in a folder of its own: rows that other runs of this test
+    // add or remove beside a drop area while a drag is on its way would move the row under the
+    // pointer.
+    std::unique_ptr<QTemporaryDir> dropAreas;
     std::unique_ptr<QTemporaryDir> dropArea;
 
     // The store saved by its own application while the window is open.
@@ -195,8 +199,12 @@ void TestDragAndDrop::initTestCase()
 // A fresh drop area with three empty folders, shown in the folder tree.
 void TestDragAndDrop::init()
 {
-    dropArea = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
-                                               + QStringLiteral("/drops-XXXXXX"));
+    if (!dropAreas) {
+        dropAreas = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
+                                                    + QStringLiteral("/drops-XXXXXX"));
+        QVERIFY(dropAreas->isValid());
+    }
+    dropArea = std::make_unique<QTemporaryDir>(dropAreas->filePath(QStringLiteral("area-XXXXXX")));
     QVERIFY(dropArea->isValid());
     for (const char *folder : {"first", "second", "third"})
         QVERIFY(QDir(dropArea->path()).mkdir(QString::fromLatin1(folder)));
@@ -222,6 +230,7 @@ void TestDragAndDrop::cleanup()
 void TestDragAndDrop::cleanupTestCase()
 {
     window.reset();
+    dropAreas.reset();
     if (!storeFolder.isEmpty())
         QDir(storeFolder).removeRecursively();
 }
