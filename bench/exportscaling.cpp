@@ -1,6 +1,7 @@
-// velk-exportscaling: how an export's time and memory grow with the two payload shapes that
-// once grew faster than the payload: many designs of one name in one folder (numbering), and
-// foreign payloads that nest folder entries deeper than a path can reach.
+// velk-exportscaling: how an export's time and memory grow with the payload shapes that once
+// grew faster than the payload, or could: many designs of one name in one folder (numbering),
+// foreign payloads that nest folder entries deeper than a path can reach, and folders nested
+// deep with a design in each (each design's folder is opened again beneath the drop folder).
 //
 //   velk-exportscaling [--runs N] [--work-dir DIR]
 //
