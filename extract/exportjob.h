@@ -45,10 +45,11 @@ public:
 
     // At most this many writers (by default as many as the machine has cores, up to 8).
     void setMaxWriters(int writers);
-    // A payload of at most inlineBytes bytes, of no more than a hundred thousand records in all,
-    // is exported on the calling thread alone, and each writer beyond the first needs
-    // filesForAWriter files (by default 2048 bytes and 64 files, where threads start to pay).
-    // Tests and fuzz targets set 0 and 1 to run every payload through the writers.
+    // A payload of at most inlineBytes bytes whose designs have no more than a hundred thousand
+    // records in all in the data file is exported on the calling thread alone, and each writer
+    // beyond the first needs filesForAWriter files (by default 2048 bytes and 64 files, where
+    // threads start to pay). Tests and fuzz targets set 0 and 1 to run every payload through the
+    // writers.
     void setThreadThresholds(qsizetype inlineBytes, int filesForAWriter);
 
     // The store that the payload was made from, as the catalogue read it; a null snapshot

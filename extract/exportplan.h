@@ -87,8 +87,8 @@ public:
 private:
     struct Folder
     {
-        int handle = -1;    // open while entries go into the folder, -1 otherwise
-        QString failure;    // why the folder could not be made, when it could not
+        int handle = -1;    // open while it or a folder a few levels inside it takes entries
+        QString failure;    // why the folder could not be made or opened again, when it could not
     };
 
     struct PlacedFolder

@@ -1,6 +1,8 @@
 // The export job on its own and under the folder view: parallel writers agree with one writer,
 // a cancel keeps only complete files, a file that cannot be written fails its design alone and
-// says why, no symbolic link is written through, and numbering and nesting hold at scale.
+// says why, no symbolic link is written through, numbering and nesting hold at scale, a drop
+// holds a few open handles however many folders it makes, and designs of many records keep the
+// calling thread's events going.
 
 #include "dirmodel.h"
 #include "dirview.h"
