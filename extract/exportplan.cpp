@@ -71,6 +71,10 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         }
         ++sequence;
     }
+    fileNames.release([this](int folder) {
+        QString failure;
+        return openFolder(folder, failure);
+    });
     // Nothing more goes into any folder: the writers open the ones they need again.
     closeFolder(currentFolder);
     for (int enclosing : enclosingFolders)
@@ -174,8 +178,9 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
-    else if (isDropFolder(parent) && !component.isEmpty() && !topFolderNames.contains(component)) {
-        topFolderNames.insert(component);
+    else if (isDropFolder(parent) && !component.isEmpty()
+             && fileNames.claimFolder(placedFolders[size_t(parent)].handle,
+                                      placement[size_t(parent)].identity, parent, component)) {
         topFolders.push_back({component, sequence});
     }
     folderRun = true;
@@ -213,12 +218,14 @@ void ExportPlan::closeFolder(int folder)
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     folderRun = false;
-    const QByteArray name = claimFileName(currentFolder, QFile::encodeName(pathComponent(design.name)));
     const Folder &folder = placedFolders[size_t(currentFolder)];
     if (folder.handle < 0) {
         planFailures.push_back({sequence, design.name, folder.failure});
         return;
     }
+    const QByteArray name = fileNames.claim(folder.handle, placement[size_t(currentFolder)].identity,
+                                            currentFolder,
+                                            QFile::encodeName(pathComponent(design.name)));
     if (placement[size_t(currentFolder)].pathLength + 1 + name.size() >= PATH_MAX) {
         planFailures.push_back({sequence, design.name, reasonOf(ENAMETOOLONG)});
         return;
@@ -266,29 +273,6 @@ int ExportPlan::openInside(int dir, const QByteArray &name, QString &failure)
         failure = isLink ? tr("is a symbolic link") : reasonOf(error);
     }
     return handle;
-}
-
-// The design's file name in folder: name with ".mlt", or with " (n).mlt" for the first n from
-// 2 on that this drop has not used there yet. Numbering goes on where the last claim of the same
-// name stopped, so that many designs of one name cost no more per design than a few.
-QByteArray ExportPlan::claimFileName(int folder, const QByteArray &name)
-{
-    const QByteArray identity = placement[size_t(folder)].identity;
-    QByteArray fileName = name + ".mlt";
-    if (identity.isEmpty() || !claimedFiles.contains(identity + fileName)) {
-        if (!identity.isEmpty())
-            claimedFiles.insert(identity + fileName);
-        return fileName;
-    }
-    int &copy = nextCopy[identity + name];
-    for (copy = std::max(copy, 2);; ++copy) {
-        fileName = name + " (" + QByteArray::number(copy) + ").mlt";
-        if (!claimedFiles.contains(identity + fileName)) {
-            claimedFiles.insert(identity + fileName);
-            ++copy;
-            return fileName;
-        }
-    }
 }
 
 QString ExportPlan::pathComponent(QString name)

@@ -2,11 +2,10 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "nameclaims.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -27,8 +26,9 @@
 // the folder of each batch of files that the writers write, is opened again by its path beneath
 // the drop folder, through no link, so that a drop holds a few handles however many folders it
 // makes and however deep they nest (a desktop session may hold 1024). Within one drop a file
-// name is used once per folder (the folder as a file, not its path): a later design of the same
-// name gets " (2)", " (3)" and so on. Memory grows with the payload, however deep it nests.
+// name is used once per folder, as the folder's file system compares names (see NameClaims): a
+// later design of the same name gets " (2)", " (3)" and so on. Memory grows with the payload,
+// however deep it nests.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -108,19 +108,16 @@ private:
     // Opens the folder name inside the folder dir without following a link, or returns -1 and
     // failure says why.
     static int openInside(int dir, const QByteArray &name, QString &failure);
-    QByteArray claimFileName(int folder, const QByteArray &name);
 
     std::vector<Folder> placedFolders;
     std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
     std::vector<File> plannedFiles;
     std::vector<TopLevelFolder> topFolders;
-    QSet<QByteArray> topFolderNames;
     std::vector<Failure> planFailures;
     int currentFolder = 0;
     std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
     bool folderRun = false;
-    QSet<QByteArray> claimedFiles;         // folder identity + file name
-    QHash<QByteArray, int> nextCopy;       // folder identity + design name: where numbering goes on
+    NameClaims fileNames;
 };
 
 #endif

@@ -2,7 +2,8 @@
 // a cancel keeps only complete files, a file that cannot be written fails its design alone and
 // says why, no symbolic link is written through, numbering and nesting hold at scale, a drop
 // holds a few open handles however many folders it makes, and designs of many records keep the
-// calling thread's events going.
+// calling thread's events going, and a file system that folds case gives no two designs one
+// file.
 
 #include "dirmodel.h"
 #include "dirview.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +133,7 @@ private slots:
     void moreFoldersThanOpenHandles_data();
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
+    void namesThatTheFileSystemFolds();
 
 private:
     // Adds light design index under name to drop, as written and as expected in the tree.
@@ -882,3 +885,76 @@ void TestExportJob::deepForeignNesting()
 
 QTEST_MAIN(TestExportJob)
 #include "tst_exportjob.moc"
+
+// A file system that folds case, as a memory card's exFAT does (the kernel's exFAT or the FUSE
+// one, which Debian has): designs whose names differ only in case, in ASCII or beyond it, each
+// get a file of their own, numbered as designs of one name are, and two groups that differ only
+// in case are one folder, listed once. Nothing hidden is left. Needs root, for a loop device and
+// the mount.
+void TestExportJob::namesThatTheFileSystemFolds()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system image needs root");
+    const QString image = work->filePath(QStringLiteral("card.img"));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(32 * 1024 * 1024));
+    }
+    const auto succeeds = [](const QString &program, const QStringList &arguments,
+                             QString *output = nullptr) {
+        QProcess process;
+        process.start(program, arguments);
+        const bool done = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return done;
+    };
+    if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
+        QSKIP("no mkfs.exfat (Debian's exfatprogs)");
+    QString device;
+    if (!succeeds(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device))
+        QSKIP("no loop device to be had");
+    // Unmounts the card and lets its loop device go, however the test ends.
+    struct Card
+    {
+        QString device, mountPoint;
+        ~Card()
+        {
+            if (!mountPoint.isEmpty())
+                ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        }
+    } card{device, {}};
+    if (!succeeds(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat"), device, dropFolder()})
+        && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, dropFolder()})) {
+        QSKIP("exFAT cannot be mounted here (no kernel exFAT, no FUSE or no exfat-fuse)");
+    }
+    card.mountPoint = dropFolder();
+
+    const QString folder = QStringLiteral("Kitchen/");
+    Drop drop;
+    drop.enter(QStringLiteral("Kitchen"));
+    QStringList tree{folder};
+    const auto add = [&](const QString &name, int index, const QString &fileName) {
+        const StoredDesign &design = light[size_t(index)];
+        drop.payload->writeDesign(name, design.recordCount, design.offset);
+        tree.append(folder + fileName + QStringLiteral(" = ") + sha1(lightMlt[index]));
+    };
+    add(QStringLiteral("Gear"), 0, QStringLiteral("Gear.mlt"));
+    add(QStringLiteral("gear"), 1, QStringLiteral("gear (2).mlt"));
+    add(QStringLiteral("GEAR"), 2, QStringLiteral("GEAR (3).mlt"));
+    add(QStringLiteral("Gear (2)"), 3, QStringLiteral("Gear (2) (2).mlt"));
+    add(QStringLiteral("Caf\u00e9"), 4, QStringLiteral("Caf\u00e9.mlt"));
+    add(QStringLiteral("CAF\u00c9"), 5, QStringLiteral("CAF\u00c9 (2).mlt"));
+    drop.top();
+    drop.payload->writeFolder(QStringLiteral("KITCHEN"));
+    add(QStringLiteral("gear"), 6, QStringLiteral("gear (4).mlt"));
+    tree.sort();
+
+    ExportJob job(designsPath(), dropFolder(), drop.bytes());
+    QVERIFY(job.run());
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
+    QCOMPARE(job.designsExported(), 7);
+    QCOMPARE(job.topLevelEntries(), QStringList{dropFolder() + QStringLiteral("/Kitchen")});
+}

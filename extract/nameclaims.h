@@ -1,0 +1,59 @@
+#ifndef NAMECLAIMS_H
+#define NAMECLAIMS_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <vector>
+
+// The file names that one drop gives out, folder by folder, so that no two designs of a drop
+// get one file. A folder is told by its identity (device and inode), so two paths to one folder
+// share its names. Names are compared as the folder's file system compares them: where it folds
+// case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and "gear.mlt" are one file.
+//
+// Which file systems fold, and how far (ASCII only, all of Unicode, normalization too), is not
+// looked up in a list but asked of the file system: the first folder of each device that takes
+// a name is probed once. In a folder on a device that folds, every name given out is also made,
+// empty, in a hidden folder inside it, where the file system itself says whether a name is
+// taken. The hidden folder has one name in every folder of the drop, so that a folder reached
+// by two names that the file system folds into one finds it too, even where the file system
+// gives the two a different identity (FUSE's exFAT does). release() removes them again.
+class NameClaims
+{
+public:
+    NameClaims();
+
+    // The file name for a design called name in the open folder handle: name with ".mlt", or
+    // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet.
+    // folder is the caller's number for the folder, for release(). Numbering goes on where the
+    // last claim of the same name stopped, so that many designs of one name cost no more per
+    // design than a few.
+    QByteArray claim(int handle, const QByteArray &identity, int folder, const QByteArray &name);
+    // Whether the folder name is new in the open folder handle in this drop: false when it was
+    // claimed there before under this name, or one that the file system folds into it.
+    bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
+
+    // Removes the hidden folders; openFolder(folder) gives a new handle on a folder, or -1.
+    void release(const std::function<int(int folder)> &openFolder);
+
+private:
+    // Takes entryName (a file name, or a folder's name with "/") in the folder unless it is taken.
+    bool take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
+    // Whether the file system of the folder compares names other than byte for byte; probes it
+    // on the first claim on its device.
+    bool folds(int handle, const QByteArray &identity, int folder);
+    // Whether entryName is free in the folder as its file system sees it, and takes it if so.
+    bool takeFolded(int handle, int folder, const QByteArray &entryName);
+    // Opens the folder's hidden folder, made first if it is not there yet; -1 if it cannot be.
+    int openStandIn(int handle, int folder);
+
+    const QByteArray standInName; // the hidden folder's, random for each drop
+    QSet<QByteArray> claimed;         // folder identity + entry name
+    QHash<QByteArray, int> nextCopy;  // folder identity + design name: where numbering goes on
+    QHash<QByteArray, bool> foldingDevices;
+    std::vector<int> standIns;        // the folders that hidden folders were made in
+};
+
+#endif
