@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -111,31 +112,28 @@ bool NameClaims::take(int handle, const QByteArray &identity, int folder,
 
 bool NameClaims::folds(int handle, const QByteArray &identity, int folder)
 {
-    const QByteArray device = identity.left(sizeof(dev_t));
-    const auto known = foldingDevices.constFind(device);
-    if (known != foldingDevices.constEnd())
-        return *known;
-
-    // Whether "A" finds the file "a". A folder where nothing can be made cannot be asked; no
-    // file can be written there either, and the next folder of its device is asked instead.
-    const size_t standInsBefore = standIns.size();
-    const int hidden = openStandIn(handle, folder);
-    if (hidden < 0)
+    dev_t device;
+    if (identity.size() < qsizetype(sizeof device))
         return false;
-    bool folding = false;
-    const bool asked = makeEntry(hidden, "a") == 0;
-    if (asked) {
-        struct stat status;
-        folding = ::fstatat(hidden, "A", &status, AT_SYMLINK_NOFOLLOW) == 0;
-        ::unlinkat(hidden, "a", 0);
+    memcpy(&device, identity.constData(), sizeof device);
+    for (const auto &[known, folding] : foldingDevices) {
+        if (known == device)
+            return folding;
     }
-    ::close(hidden);
-    if (!folding && standIns.size() > standInsBefore) {
+
+    // Whether the hidden folder's name in capitals finds it. A folder where it cannot be made
+    // cannot be asked; no file can be written there either, and the next folder of its device
+    // is asked instead.
+    if (::mkdirat(handle, standInName.constData(), 0700) != 0)
+        return false;
+    struct stat status;
+    const bool folding =
+        ::fstatat(handle, standInName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (folding)
+        standIns.push_back(folder);
+    else
         ::unlinkat(handle, standInName.constData(), AT_REMOVEDIR);
-        standIns.pop_back();
-    }
-    if (asked)
-        foldingDevices.insert(device, folding);
+    foldingDevices.emplace_back(device, folding);
     return folding;
 }
 

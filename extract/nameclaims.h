@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QSet>
 
+#include <sys/types.h>
+
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The file names that one drop gives out, folder by folder, so that no two designs of a drop
-// get one file. A folder is told by its identity (device and inode), so two paths to one folder
-// share its names. Names are compared as the folder's file system compares them: where it folds
+// get one file. A folder is told by its identity (the bytes of its device, then of its inode), so
+// two paths to one folder share its names. Names are compared as the folder's file system compares them: where it folds
 // case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and "gear.mlt" are one file.
 //
 // Which file systems fold, and how far (ASCII only, all of Unicode, normalization too), is not
@@ -52,7 +55,7 @@ private:
     const QByteArray standInName; // the hidden folder's, random for each drop
     QSet<QByteArray> claimed;         // folder identity + entry name
     QHash<QByteArray, int> nextCopy;  // folder identity + design name: where numbering goes on
-    QHash<QByteArray, bool> foldingDevices;
+    std::vector<std::pair<dev_t, bool>> foldingDevices; // a drop's few devices, asked once each
     std::vector<int> standIns;        // the folders that hidden folders were made in
 };
 
