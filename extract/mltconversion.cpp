@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -228,6 +229,10 @@ MltConversion::Result MltConversion::convertAt(int fd, qint64 offset, qint32 rec
         return Result::Complete;
     bool failed = false;
     const auto read = [fd, &offset, &failed](char *buffer, qint64 wanted) {
+        // No file reaches past the largest offset, and a read that would is refused (EINVAL):
+        // what lies beyond it is missing, as past the end of the file.
+        if (offset >= 0)
+            wanted = std::min(wanted, std::numeric_limits<qint64>::max() - offset);
         qint64 got = 0;
         while (got < wanted) {
             const ssize_t n = ::pread(fd, buffer + got, size_t(wanted - got), offset + got);

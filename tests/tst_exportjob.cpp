@@ -24,6 +24,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -310,6 +311,11 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
                 } else if (d == 50 && f == 4) {
                     drop.payload->writeDesign(QStringLiteral("Nowhere"), 1, -24);
                     drop.fails(QStringLiteral("Nowhere"), CutShort);
+                } else if (d == 50 && f == 5) {
+                    // So far on that the read would end past the largest offset there is.
+                    drop.payload->writeDesign(QStringLiteral("Far"), 2,
+                                              std::numeric_limits<qint64>::max() - 30);
+                    drop.fails(QStringLiteral("Far"), CutShort);
                 } else {
                     addLight(drop, QStringLiteral("D%1").arg(d), (f + d) % LightDesigns);
                 }
