@@ -84,8 +84,14 @@ bool NameClaims::claimFolder(int handle, const QByteArray &identity, int folder,
     return take(handle, identity, folder, name + '/');
 }
 
+NameClaims::~NameClaims()
+{
+    closeStandIn();
+}
+
 void NameClaims::release(const std::function<int(int)> &openFolder)
 {
+    closeStandIn();
     for (int folder : standIns) {
         const int handle = openFolder(folder);
         if (handle < 0)
@@ -142,19 +148,30 @@ bool NameClaims::takeFolded(int handle, int folder, const QByteArray &entryName)
     const int hidden = openStandIn(handle, folder);
     if (hidden < 0)
         return true; // cannot be asked: then nothing can be made here either
-    const int error = makeEntry(hidden, entryName);
-    ::close(hidden);
-    return error != EEXIST;
+    return makeEntry(hidden, entryName) != EEXIST;
 }
 
 int NameClaims::openStandIn(int handle, int folder)
 {
+    if (folder == heldFolder)
+        return heldHandle;
+    closeStandIn();
     int hidden = ::openat(handle, standInName.constData(), FolderFlags);
-    if (hidden >= 0 || errno != ENOENT)
-        return hidden;
-    if (::mkdirat(handle, standInName.constData(), 0700) != 0)
-        return -1;
-    standIns.push_back(folder);
-    hidden = ::openat(handle, standInName.constData(), FolderFlags);
+    if (hidden < 0 && errno == ENOENT && ::mkdirat(handle, standInName.constData(), 0700) == 0) {
+        standIns.push_back(folder);
+        hidden = ::openat(handle, standInName.constData(), FolderFlags);
+    }
+    if (hidden >= 0) {
+        heldFolder = folder;
+        heldHandle = hidden;
+    }
     return hidden;
+}
+
+void NameClaims::closeStandIn()
+{
+    if (heldHandle >= 0)
+        ::close(heldHandle);
+    heldFolder = -1;
+    heldHandle = -1;
 }

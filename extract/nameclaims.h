@@ -27,6 +27,9 @@ class NameClaims
 {
 public:
     NameClaims();
+    ~NameClaims();
+    NameClaims(const NameClaims &) = delete;
+    NameClaims &operator=(const NameClaims &) = delete;
 
     // The file name for a design called name in the open folder handle: name with ".mlt", or
     // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet.
@@ -49,14 +52,18 @@ private:
     bool folds(int handle, const QByteArray &identity, int folder);
     // Whether entryName is free in the folder as its file system sees it, and takes it if so.
     bool takeFolded(int handle, int folder, const QByteArray &entryName);
-    // Opens the folder's hidden folder, made first if it is not there yet; -1 if it cannot be.
+    // The folder's hidden folder, made first if it is not there yet, or -1 if it cannot be. The
+    // last one opened stays open (a drop claims its names folder by folder).
     int openStandIn(int handle, int folder);
+    void closeStandIn();
 
     const QByteArray standInName; // the hidden folder's, random for each drop
     QSet<QByteArray> claimed;         // folder identity + entry name
     QHash<QByteArray, int> nextCopy;  // folder identity + design name: where numbering goes on
     std::vector<std::pair<dev_t, bool>> foldingDevices; // a drop's few devices, asked once each
     std::vector<int> standIns;        // the folders that hidden folders were made in
+    int heldFolder = -1;              // the folder whose hidden folder is open
+    int heldHandle = -1;
 };
 
 #endif
