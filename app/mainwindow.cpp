@@ -30,9 +30,10 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
 
     // Files dragged out to other programs are what a drop of the same items on a folder of
     // the folder tree writes, with the same progress and the same warning.
-    ui.velkView->setDragOutExporter([this](const QByteArray &payload, const QString &folder) {
+    ui.velkView->setDragOutExporter([this](const QByteArray &payload, const StoreSnapshot &store,
+                                           const QString &folder) {
         ExportJob job(designsPath, folder, payload);
-        job.setExpectedStore(ui.velkView->loadedStore());
+        job.setExpectedStore(store);
         new ExportProgress(&job, this);
         if (!job.run()) {
             // Asked for by the target of a drag out of the catalogue, which waits for the

@@ -9,15 +9,21 @@ const QString UriListType = QStringLiteral("text/uri-list");
 
 } // namespace
 
-ExportMimeData::ExportMimeData(const QByteArray &payload, DragOutFolders &folders,
-                               Exporter exporter)
+ExportMimeData::ExportMimeData(const QByteArray &payload, const StoreSnapshot &store,
+                               DragOutFolders &folders, Exporter exporter)
     : payload(payload)
+    , payloadStore(store)
     , folders(folders)
     , exporter(std::move(exporter))
 {
 }
 
 ExportMimeData::~ExportMimeData() = default;
+
+StoreSnapshot ExportMimeData::store() const
+{
+    return payloadStore;
+}
 
 QStringList ExportMimeData::formats() const
 {
@@ -54,7 +60,7 @@ QList<QUrl> ExportMimeData::exportedFiles() const
                  qPrintable(folders.basePath()));
         return listed;
     }
-    for (const QString &path : exporter(payload, folder))
+    for (const QString &path : exporter(payload, payloadStore, folder))
         listed.append(QUrl::fromLocalFile(path));
     return listed;
 }

@@ -1,6 +1,8 @@
 #ifndef EXPORTMIMEDATA_H
 #define EXPORTMIMEDATA_H
 
+#include "storesnapshot.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
@@ -19,17 +21,26 @@ class DragOutFolders;
 // (each dragged group's and subgroup's folder, each design's file) in the order of the payload.
 // Every later request, for the rest of the drag, gets the same list; asking for the payload
 // never makes a file. The files stay when this object goes: targets copy them after the drop.
+//
+// It also carries the snapshot of the store that the payload's offsets were read from: a drop
+// or a target may come after the catalogue has followed a save of the store, and the export
+// must then find the payload's store, not the one the catalogue shows by then.
 class ExportMimeData : public QMimeData
 {
     Q_OBJECT
 
 public:
-    // Writes the tree of payload into folder, as a drop of it on folder does, and returns the
-    // paths of what it made directly in folder, in payload order.
-    using Exporter = std::function<QStringList(const QByteArray &payload, const QString &folder)>;
+    // Writes the tree of payload, read from store, into folder, as a drop of it on folder does,
+    // and returns the paths of what it made directly in folder, in payload order.
+    using Exporter = std::function<QStringList(const QByteArray &payload, const StoreSnapshot &store,
+                                               const QString &folder)>;
 
-    ExportMimeData(const QByteArray &payload, DragOutFolders &folders, Exporter exporter);
+    ExportMimeData(const QByteArray &payload, const StoreSnapshot &store, DragOutFolders &folders,
+                   Exporter exporter);
     ~ExportMimeData() override;
+
+    // The store that the payload was read from.
+    StoreSnapshot store() const;
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
@@ -41,6 +52,7 @@ private:
     QList<QUrl> exportedFiles() const;
 
     const QByteArray payload;
+    const StoreSnapshot payloadStore;
     DragOutFolders &folders;
     const Exporter exporter;
     mutable bool exported = false;

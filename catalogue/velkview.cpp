@@ -400,7 +400,7 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
         return data;
     const QByteArray bytes = data->data(DragPayload::mimeType);
     delete data;
-    return new ExportMimeData(bytes, *dragOutFolders, dragOutExporter);
+    return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
 }
 
 void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)

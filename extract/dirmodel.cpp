@@ -3,6 +3,7 @@
 #include "designstore.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "exportmimedata.h"
 #include "mltconversion.h"
 
 #include <QDataStream>
@@ -36,7 +37,10 @@ bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
         return false;
     }
     ExportJob job(designsPath, folder, data ? data->data(DragPayload::mimeType) : QByteArray());
-    job.setExpectedStore(expectedStore);
+    // A drag from the catalogue names the store its payload was read from: the catalogue may
+    // have followed a save of the store while the drag was on its way.
+    const auto *fromCatalogue = qobject_cast<const ExportMimeData *>(data);
+    job.setExpectedStore(fromCatalogue ? fromCatalogue->store() : expectedStore);
     emit exportStarted(&job);
     const bool exported = job.run();
     dropOutcome = job.outcome();

@@ -44,7 +44,8 @@ public:
     // The design data file that drops read: the store's, as the window decides it.
     void setDesignsPath(const QString &path);
     // The store that drops must find unchanged, as the catalogue read it (ExportJob's check);
-    // a null snapshot, the default, is not checked.
+    // a null snapshot, the default, is not checked. A drag from the catalogue's own view
+    // (ExportMimeData) is checked against the store its payload was read from instead.
     void setExpectedStore(const StoreSnapshot &store);
 
     // Turns recordCount component records, read from designData at its position, into the

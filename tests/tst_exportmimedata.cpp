@@ -105,7 +105,7 @@ DirModel &TestExportMimeData::dirModel()
 // A drop of the data on the folder, as the folder tree does, counted.
 ExportMimeData::Exporter TestExportMimeData::dropExporter()
 {
-    return [this](const QByteArray &payload, const QString &folder) {
+    return [this](const QByteArray &payload, const StoreSnapshot &, const QString &folder) {
         ++exports;
         ExportJob job(store.path() + QStringLiteral("/designs.bin"), folder, payload);
         job.run();
@@ -116,7 +116,7 @@ ExportMimeData::Exporter TestExportMimeData::dropExporter()
 void TestExportMimeData::formatsOfferPayloadAndFiles()
 {
     DragOutFolders folders(base->path());
-    const ExportMimeData data(QByteArrayLiteral("\x01\x00"), folders, dropExporter());
+    const ExportMimeData data(QByteArrayLiteral("\x01\x00"), {}, folders, dropExporter());
     QCOMPARE(data.formats(), (QStringList{"velk/mlt", "text/uri-list"}));
     QVERIFY(data.hasFormat(QStringLiteral("velk/mlt")));
     QVERIFY(data.hasFormat(QStringLiteral("text/uri-list")));
@@ -134,7 +134,7 @@ void TestExportMimeData::payloadMakesNoFile()
     const QByteArray bytes = plain->data(DragPayload::mimeType);
 
     DragOutFolders folders(base->path());
-    const ExportMimeData data(bytes, folders, dropExporter());
+    const ExportMimeData data(bytes, {}, folders, dropExporter());
     for (int i = 0; i < 3; ++i)
         QCOMPARE(data.data(DragPayload::mimeType), bytes);
     QCOMPARE(exports, 0);
@@ -200,7 +200,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
     QVERIFY(dropped.isValid());
     {
         DragOutFolders unused(base->path());
-        const ExportMimeData data(payload, unused, {});
+        const ExportMimeData data(payload, {}, unused, {});
         QVERIFY(dirModel().dropMimeData(&data, Qt::CopyAction, -1, -1,
                                         dirModel().index(dropped.path())));
     }
@@ -208,7 +208,7 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
     QVERIFY(!expected.isEmpty());
 
     DragOutFolders folders(base->path());
-    const ExportMimeData data(payload, folders, dropExporter());
+    const ExportMimeData data(payload, {}, folders, dropExporter());
     const QList<QUrl> urls = data.urls();
     QCOMPARE(exports, 1);
     QCOMPARE(urls.size(), topLevel.size());
@@ -246,7 +246,7 @@ void TestExportMimeData::filesOutliveTheDataAndGoWithTheFolders()
         const std::unique_ptr<QMimeData> plain(payload.toMimeData());
         for (QString *file : {&first, &second}) {
             auto data = std::make_unique<ExportMimeData>(plain->data(DragPayload::mimeType),
-                                                         folders, dropExporter());
+                                                         StoreSnapshot(), folders, dropExporter());
             *file = data->urls().value(0).toLocalFile();
         }
         QCOMPARE(exports, 2);

@@ -208,7 +208,9 @@ private slots:
     void dropChecksTheStore_data();
     void dropChecksTheStore();
     void storeRewrittenDuringExport();
+    void windowReloadsAfterDropOnChangedStore_data();
     void windowReloadsAfterDropOnChangedStore();
+    void dragOutAfterStoreChanged_data();
     void dragOutAfterStoreChanged();
 };
 
@@ -428,11 +430,22 @@ void TestStoreFollowing::storeRewrittenDuringExport()
     }
 }
 
+// Whether the catalogue has followed the save by the time the drag that was begun before it
+// ends: the drag still carries the offsets of the store it began on.
+void TestStoreFollowing::windowReloadsAfterDropOnChangedStore_data()
+{
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("dropped at once") << false;
+    QTest::newRow("dropped after the catalogue followed") << true;
+}
+
 // In the window: a drop that finds the store changed writes nothing, the catalogue is loaded
 // again at once, one warning says so, and a drag of the reloaded design writes its new
 // records.
 void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
 {
+    QFETCH(bool, followed);
+
     QTemporaryDir folder;
     const QString storeFolder = folder.filePath(QStringLiteral("store"));
     QVERIFY(saveStore(storeFolder, first, Save::InPlace));
@@ -470,6 +483,10 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
 
     const std::unique_ptr<QMimeData> before(view->mimeData({itemAt(view, "Kitchens/Galley/Door")}));
     QVERIFY(saveStore(storeFolder, moved, Save::Renamed));
+    if (followed) {
+        QTRY_COMPARE(static_cast<VELKItem *>(itemAt(view, "Kitchens/Galley/Door"))->getOffset(),
+                     offsetIn(moved, "Door"));
+    }
     QVERIFY(dropOnB(before.get()));
     QCOMPARE(FolderTree::linesOf(b), QStringList());
     auto *door = static_cast<VELKItem *>(itemAt(view, "Kitchens/Galley/Door"));
@@ -490,10 +507,17 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
     QVERIFY(window->findChildren<QMessageBox *>().isEmpty());
 }
 
+void TestStoreFollowing::dragOutAfterStoreChanged_data()
+{
+    windowReloadsAfterDropOnChangedStore_data();
+}
+
 // A drag into another program checks the store as a drop on the folder tree does: no files,
 // the one warning, and the catalogue loaded again once the target has its answer.
 void TestStoreFollowing::dragOutAfterStoreChanged()
 {
+    QFETCH(bool, followed);
+
     QTemporaryDir folder;
     const QString storeFolder = folder.filePath(QStringLiteral("store"));
     QVERIFY(saveStore(storeFolder, first, Save::InPlace));
@@ -502,6 +526,10 @@ void TestStoreFollowing::dragOutAfterStoreChanged()
     auto *view = window->findChild<VELKView *>(QStringLiteral("velkView"));
     const std::unique_ptr<QMimeData> data(view->mimeData({itemAt(view, "Kitchens/Galley/Door")}));
     QVERIFY(saveStore(storeFolder, moved, Save::Renamed));
+    if (followed) {
+        QTRY_COMPARE(static_cast<VELKItem *>(itemAt(view, "Kitchens/Galley/Door"))->getOffset(),
+                     offsetIn(moved, "Door"));
+    }
 
     QCOMPARE(data->urls(), QList<QUrl>());
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
