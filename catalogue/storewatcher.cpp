@@ -8,6 +8,7 @@ namespace {
 
 constexpr int DebounceMs = 300;
 constexpr int SettleMs = 3000;
+constexpr int AbsenceMs = 1000;
 
 } // namespace
 
@@ -24,6 +25,11 @@ StoreWatcher::StoreWatcher(QObject *parent)
     // A store gone for good sends no more events: the end of the settle interval is looked
     // at too.
     connect(&settle, &QTimer::timeout, this, &StoreWatcher::look);
+    absence.setInterval(AbsenceMs);
+    connect(&absence, &QTimer::timeout, this, [this] {
+        if (QFileInfo(store.folder()).isDir())
+            noticeChange();
+    });
 }
 
 void StoreWatcher::watch(const DesignStore &newStore)
@@ -35,6 +41,7 @@ void StoreWatcher::watch(const DesignStore &newStore)
     watchedInodes.clear();
     debounce.stop();
     settle.stop();
+    absence.stop();
     store = newStore;
     following = true;
     reported = StoreSnapshot::of(store);
@@ -56,8 +63,13 @@ void StoreWatcher::watchFiles()
 {
     if (!following)
         return;
-    if (!watcher.directories().contains(store.folder()) && QFileInfo(store.folder()).isDir())
+    const bool folderThere = QFileInfo(store.folder()).isDir();
+    if (!watcher.directories().contains(store.folder()) && folderThere)
         watcher.addPath(store.folder());
+    if (folderThere)
+        absence.stop();
+    else if (!absence.isActive())
+        absence.start();
     for (const QString &path : {store.indexPath(), store.dataPath()}) {
         const StoreSnapshot::File file = StoreSnapshot::File::at(path);
         const bool watched = watcher.files().contains(path);

@@ -21,7 +21,9 @@
 //
 // Applications often save by writing a new file and renaming it over the old one, which ends
 // a watch on the old file; the folder's watch sees the rename, and the files are watched anew
-// whenever the file at a path is not the one watched.
+// whenever the file at a path is not the one watched. A folder that is not there (removed, or
+// on a drive not mounted) cannot be watched, and nothing tells when it comes back: it is
+// looked for at the absence interval until it is there again.
 class StoreWatcher : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ private:
     StoreSnapshot unsettled; // the files as last seen while the index was not whole
     QTimer debounce;
     QTimer settle;
+    QTimer absence;
     bool following = false;
 };
 

@@ -204,7 +204,8 @@ private slots:
     void catalogueFollowsSaves();
     void catalogueKeptUntilIndexIsWhole_data();
     void catalogueKeptUntilIndexIsWhole();
-    void storeDeletedForGoodEmptiesCatalogue();
+    void storeGoneEmptiesCatalogueUntilItIsBack_data();
+    void storeGoneEmptiesCatalogueUntilItIsBack();
     void dropChecksTheStore_data();
     void dropChecksTheStore();
     void storeRewrittenDuringExport();
@@ -287,22 +288,38 @@ void TestStoreFollowing::catalogueKeptUntilIndexIsWhole()
     QTRY_COMPARE(contentsOf(view), contentsOf(second));
 }
 
-// Gone for good: once the files have stayed gone for a while, the catalogue is what a start
-// without a store shows, empty.
-void TestStoreFollowing::storeDeletedForGoodEmptiesCatalogue()
+void TestStoreFollowing::storeGoneEmptiesCatalogueUntilItIsBack_data()
 {
-    QTemporaryDir folder;
-    QVERIFY(saveStore(folder.path(), first, Save::InPlace));
-    const std::unique_ptr<MainWindow> window(newWindow(folder.path()));
+    QTest::addColumn<bool>("folderToo");
+    QTest::newRow("files removed") << false;
+    QTest::newRow("folder removed") << true; // a drive unmounted, a backup restored over it
+}
+
+// Gone for good: once the files have stayed gone for a while, the catalogue is what a start
+// without a store shows, empty. When the store comes back, later on, the catalogue shows it.
+void TestStoreFollowing::storeGoneEmptiesCatalogueUntilItIsBack()
+{
+    QFETCH(bool, folderToo);
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("store"));
+    QVERIFY(saveStore(folder, first, Save::InPlace));
+    const std::unique_ptr<MainWindow> window(newWindow(folder));
     QVERIFY(window);
     auto *view = window->findChild<VELKView *>(QStringLiteral("velkView"));
-    const DesignStore store(folder.path());
-    QVERIFY(QFile::remove(store.indexPath()));
-    QVERIFY(QFile::remove(store.dataPath()));
+    const DesignStore store(folder);
+    if (folderToo) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(store.indexPath()));
+        QVERIFY(QFile::remove(store.dataPath()));
+    }
 
     QTest::qWait(1000);
     QCOMPARE(contentsOf(view), contentsOf(first));
     QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 0, 10000);
+    QTest::qWait(1000); // long past the last event of the removal
+    QVERIFY(saveStore(folder, second, Save::Renamed));
+    QTRY_COMPARE_WITH_TIMEOUT(contentsOf(view), contentsOf(second), 10000);
 }
 
 void TestStoreFollowing::dropChecksTheStore_data()
