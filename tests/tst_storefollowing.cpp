@@ -476,19 +476,22 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
     auto *folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
     QVERIFY(folders);
 
-    // b's row in view, once the model has listed and sorted its folder.
+    // b's row in view, once the model has listed and sorted its folder. Asked again before each
+    // drop: folders that other processes add to or remove from /tmp meanwhile move the rows.
     const QString b = dropArea + QStringLiteral("/b");
     QModelIndex bIndex;
-    QTRY_VERIFY([&] {
+    const auto bInView = [&] {
         bIndex = folders->index(b);
         dirView->scrollTo(bIndex);
         dirView->expand(folders->index(dropArea));
         const QRect row = dirView->visualRect(bIndex);
         return folders->rowCount(folders->index(dropArea)) == 3
             && dirView->viewport()->rect().contains(row) && dirView->indexAt(row.center()) == bIndex;
-    }());
-    const QPoint spot = dirView->visualRect(bIndex).center();
+    };
     auto dropOnB = [&](QMimeData *data) {
+        if (!QTest::qWaitFor(bInView, 5000))
+            return false;
+        const QPoint spot = dirView->visualRect(bIndex).center();
         QDragEnterEvent enter(spot, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(dirView->viewport(), &enter);
         QDragMoveEvent move(spot, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

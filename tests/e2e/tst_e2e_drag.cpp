@@ -127,7 +127,8 @@ private:
     void scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
                     PointerScript::Where target, PointerScript::Condition overTarget,
                     const QString &what,
-                    const std::function<void(PointerScript &)> &whileDropping = {});
+                    const std::function<void(PointerScript &)> &whileDropping = {},
+                    const std::function<void(PointerScript &)> &onTheWay = {});
     void play(PointerScript &script);
 
     QString storeFolder;
@@ -149,6 +150,7 @@ private:
     // The store saved by its own application while the window is open.
 private slots:
     void catalogueFollowsStoreSavedMeanwhile();
+    void storeSavedWhileTheDragIsOnItsWay();
 
 private:
     void restoreFixtureStore();
@@ -548,12 +550,14 @@ bool TestDragAndDrop::isDragRunning() const
 
 // Selects the dragged items (the first by pressing on it; more with Ctrl-clicks before that),
 // drags them from the first one onto target (holding Shift from the start of the drag when
-// asked) and releases the button there once overTarget holds; whileDropping adds the steps
-// to play while the drop runs, before the drag ends.
+// asked) and releases the button there once overTarget holds; onTheWay adds the steps to play
+// once the drag has begun, before the pointer goes to target, and whileDropping those to play
+// while the drop runs, before the drag ends.
 void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
                                  PointerScript::Where target,
                                  PointerScript::Condition overTarget, const QString &what,
-                                 const std::function<void(PointerScript &)> &whileDropping)
+                                 const std::function<void(PointerScript &)> &whileDropping,
+                                 const std::function<void(PointerScript &)> &onTheWay)
 {
     for (const QString &path : dragged)
         QVERIFY2(catalogueItem(velkView, path),
@@ -588,6 +592,8 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
     if (shift)
         script.pressKey(XTestInput::Key::Shift);
+    if (onTheWay)
+        onTheWay(script);
     script.glideTo(target, 12);
     script.releaseWhen(target, overTarget, what);
     if (whileDropping)
@@ -648,6 +654,56 @@ void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
     QVERIFY2(mlt.readAll() == expectedMlt.value(QStringLiteral("Herb bed")),
              "the moved design's file does not hold its records");
     restoreFixtureStore();
+}
+
+// The store's application saves while a design is being dragged, and the catalogue follows the
+// save before the drop: the drop writes nothing (the dragged offsets now hold other records),
+// and the one warning says to drag the designs again.
+void TestDragAndDrop::storeSavedWhileTheDragIsOnItsWay()
+{
+    const QString dragged = QStringLiteral("Gardens/Beds/Herb bed");
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    // The fixture's store back for the cases after, however this one ends.
+    struct Restore
+    {
+        TestDragAndDrop *test;
+        ~Restore() { test->restoreFixtureStore(); }
+    } restore{this};
+    QProcess save;
+    bool saveStarted = false;
+    PointerScript script(*input);
+    scriptDrag(
+        script, {dragged}, false, [=] { return folderSpot(target, RowSpot::Middle); },
+        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        QStringLiteral("the folder tree sees the drag over \"second\""), {},
+        [&](PointerScript &onTheWay) {
+            onTheWay.waitUntil(
+                [&] {
+                    if (!saveStarted) {
+                        saveStarted = true;
+                        save.start(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/velk-e2e-move-designs"),
+                                   {storeFolder, QStringLiteral(" (moved)")});
+                    }
+                    return catalogueItem(velkView, dragged + QStringLiteral(" (moved)")) != nullptr;
+                },
+                QStringLiteral("the catalogue follows a save while the drag is on its way"));
+        });
+    if (!QTest::currentTestFailed())
+        play(script);
+    save.waitForFinished(10000);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(FolderTree::linesOf(target), QStringList());
+    QTRY_COMPARE(window->findChildren<QMessageBox *>().size(), 1);
+    QMessageBox *warning = window->findChild<QMessageBox *>();
+    QCOMPARE(warning->text(), QStringLiteral("The design store changed since it was read; the "
+                                             "catalogue has been reloaded. Drag the designs "
+                                             "again."));
+    warning->close();
+    QTRY_VERIFY(window->findChildren<QMessageBox *>().isEmpty());
 }
 
 // The fixture's store saved again, and the catalogue back as it was, for the cases after.
