@@ -62,6 +62,11 @@ NameClaims::NameClaims()
 {
 }
 
+NameClaims::~NameClaims()
+{
+    closeStandIn();
+}
+
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
                              const QByteArray &name)
 {
@@ -82,11 +87,6 @@ bool NameClaims::claimFolder(int handle, const QByteArray &identity, int folder,
                              const QByteArray &name)
 {
     return take(handle, identity, folder, name + '/');
-}
-
-NameClaims::~NameClaims()
-{
-    closeStandIn();
 }
 
 void NameClaims::release(const std::function<int(int)> &openFolder)

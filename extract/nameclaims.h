@@ -12,9 +12,10 @@
 #include <vector>
 
 // The file names that one drop gives out, folder by folder, so that no two designs of a drop
-// get one file. A folder is told by its identity (the bytes of its device, then of its inode), so
-// two paths to one folder share its names. Names are compared as the folder's file system compares them: where it folds
-// case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and "gear.mlt" are one file.
+// get one file. A folder is told by its identity (the bytes of its device, then of its inode),
+// so two paths to one folder share its names. Names are compared as the folder's file system
+// compares them: where it folds case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and
+// "gear.mlt" are one file.
 //
 // Which file systems fold, and how far (ASCII only, all of Unicode, normalization too), is not
 // looked up in a list but asked of the file system: the first folder of each device that takes

@@ -1,7 +1,7 @@
 // The export job on its own and under the folder view: parallel writers agree with one writer,
 // a cancel keeps only complete files, a file that cannot be written fails its design alone and
 // says why, no symbolic link is written through, numbering and nesting hold at scale, a drop
-// holds a few open handles however many folders it makes, and designs of many records keep the
+// holds a few open handles however many folders it makes, designs of many records keep the
 // calling thread's events going, and a file system that folds case gives no two designs one
 // file.
 
@@ -889,8 +889,6 @@ void TestExportJob::deepForeignNesting()
     QCOMPARE(namesIn(work->path()), QStringList{"drop"});
 }
 
-QTEST_MAIN(TestExportJob)
-#include "tst_exportjob.moc"
 
 // A file system that folds case, as a memory card's exFAT does (the kernel's exFAT or the FUSE
 // one, which Debian has): designs whose names differ only in case, in ASCII or beyond it, each
@@ -910,8 +908,8 @@ void TestExportJob::namesThatTheFileSystemFolds()
                              QString *output = nullptr) {
         QProcess process;
         process.start(program, arguments);
-        const bool done = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
+        const bool done = process.waitForFinished(30000)
+            && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (output)
             *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
         return done;
@@ -919,8 +917,10 @@ void TestExportJob::namesThatTheFileSystemFolds()
     if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
         QSKIP("no mkfs.exfat (Debian's exfatprogs)");
     QString device;
-    if (!succeeds(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device))
+    if (!succeeds(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
+                  &device)) {
         QSKIP("no loop device to be had");
+    }
     // Unmounts the card and lets its loop device go, however the test ends.
     struct Card
     {
@@ -932,7 +932,8 @@ void TestExportJob::namesThatTheFileSystemFolds()
             QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
         }
     } card{device, {}};
-    if (!succeeds(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat"), device, dropFolder()})
+    if (!succeeds(QStringLiteral("mount"),
+                  {QStringLiteral("-t"), QStringLiteral("exfat"), device, dropFolder()})
         && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, dropFolder()})) {
         QSKIP("exFAT cannot be mounted here (no kernel exFAT, no FUSE or no exfat-fuse)");
     }
@@ -964,3 +965,6 @@ void TestExportJob::namesThatTheFileSystemFolds()
     QCOMPARE(job.designsExported(), 7);
     QCOMPARE(job.topLevelEntries(), QStringList{dropFolder() + QStringLiteral("/Kitchen")});
 }
+
+QTEST_MAIN(TestExportJob)
+#include "tst_exportjob.moc"
