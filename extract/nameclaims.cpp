@@ -25,12 +25,8 @@ int makeEntry(int handle, QByteArray entryName)
         entryName.chop(1);
         return ::mkdirat(handle, entryName.constData(), 0700) == 0 ? 0 : errno;
     }
-    const int fd = ::openat(handle, entryName.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
+    // A file made without opening it: one call, and nothing to close.
+    return ::mknodat(handle, entryName.constData(), S_IFREG | 0600, 0) == 0 ? 0 : errno;
 }
 
 // Removes every entry in the folder handle (empty files and folders), and closes the handle.
