@@ -223,9 +223,14 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         planFailures.push_back({sequence, design.name, folder.failure});
         return;
     }
+    int error = 0;
     const QByteArray name = fileNames.claim(folder.handle, placement[size_t(currentFolder)].identity,
                                             currentFolder,
-                                            QFile::encodeName(pathComponent(design.name)));
+                                            QFile::encodeName(pathComponent(design.name)), error);
+    if (name.isEmpty()) {
+        planFailures.push_back({sequence, design.name, reasonOf(error)});
+        return;
+    }
     if (placement[size_t(currentFolder)].pathLength + 1 + name.size() >= PATH_MAX) {
         planFailures.push_back({sequence, design.name, reasonOf(ENAMETOOLONG)});
         return;

@@ -64,25 +64,29 @@ NameClaims::~NameClaims()
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
-                             const QByteArray &name)
+                             const QByteArray &name, int &error)
 {
     QByteArray fileName = name + ".mlt";
-    if (take(handle, identity, folder, fileName))
-        return fileName;
+    error = take(handle, identity, folder, fileName);
+    if (error != EEXIST)
+        return error == 0 ? fileName : QByteArray();
     int &copy = nextCopy[identity + name];
     for (copy = std::max(copy, 2);; ++copy) {
         fileName = name + " (" + QByteArray::number(copy) + ").mlt";
-        if (take(handle, identity, folder, fileName)) {
+        error = take(handle, identity, folder, fileName);
+        if (error == 0) {
             ++copy;
             return fileName;
         }
+        if (error != EEXIST)
+            return QByteArray();
     }
 }
 
 bool NameClaims::claimFolder(int handle, const QByteArray &identity, int folder,
                              const QByteArray &name)
 {
-    return take(handle, identity, folder, name + '/');
+    return take(handle, identity, folder, name + '/') != EEXIST;
 }
 
 void NameClaims::release(const std::function<int(int)> &openFolder)
@@ -101,18 +105,21 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
     standIns.clear();
 }
 
-bool NameClaims::take(int handle, const QByteArray &identity, int folder,
-                      const QByteArray &entryName)
+int NameClaims::take(int handle, const QByteArray &identity, int folder,
+                     const QByteArray &entryName)
 {
     const QByteArray key = identity + entryName;
-    if (claimed.contains(key)
-        || (folds(handle, identity, folder) && !takeFolded(handle, folder, entryName)))
-        return false;
-    claimed.insert(key);
-    return true;
+    if (claimed.contains(key))
+        return EEXIST;
+    int error = 0;
+    if (folds(handle, identity, folder, error))
+        error = takeFolded(handle, folder, entryName);
+    if (error == 0)
+        claimed.insert(key);
+    return error;
 }
 
-bool NameClaims::folds(int handle, const QByteArray &identity, int folder)
+bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &error)
 {
     dev_t device;
     if (identity.size() < qsizetype(sizeof device))
@@ -123,11 +130,13 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder)
             return folding;
     }
 
-    // Whether the hidden folder's name in capitals finds it. A folder where it cannot be made
-    // cannot be asked; no file can be written there either, and the next folder of its device
-    // is asked instead.
-    if (::mkdirat(handle, standInName.constData(), 0700) != 0)
+    // Whether the hidden folder's name in capitals finds it. Where it cannot be made (a full
+    // disk, a folder that cannot be written) the question stays open: the claim fails, and the
+    // next one asks again.
+    if (::mkdirat(handle, standInName.constData(), 0700) != 0) {
+        error = errno;
         return false;
+    }
     struct stat status;
     const bool folding =
         ::fstatat(handle, standInName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -139,12 +148,10 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder)
     return folding;
 }
 
-bool NameClaims::takeFolded(int handle, int folder, const QByteArray &entryName)
+int NameClaims::takeFolded(int handle, int folder, const QByteArray &entryName)
 {
     const int hidden = openStandIn(handle, folder);
-    if (hidden < 0)
-        return true; // cannot be asked: then nothing can be made here either
-    return makeEntry(hidden, entryName) != EEXIST;
+    return hidden < 0 ? errno : makeEntry(hidden, entryName);
 }
 
 int NameClaims::openStandIn(int handle, int folder)
@@ -153,7 +160,9 @@ int NameClaims::openStandIn(int handle, int folder)
         return heldHandle;
     closeStandIn();
     int hidden = ::openat(handle, standInName.constData(), FolderFlags);
-    if (hidden < 0 && errno == ENOENT && ::mkdirat(handle, standInName.constData(), 0700) == 0) {
+    if (hidden < 0 && errno == ENOENT) {
+        if (::mkdirat(handle, standInName.constData(), 0700) != 0)
+            return -1;
         standIns.push_back(folder);
         hidden = ::openat(handle, standInName.constData(), FolderFlags);
     }

@@ -36,8 +36,11 @@ public:
     // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet.
     // folder is the caller's number for the folder, for release(). Numbering goes on where the
     // last claim of the same name stopped, so that many designs of one name cost no more per
-    // design than a few.
-    QByteArray claim(int handle, const QByteArray &identity, int folder, const QByteArray &name);
+    // design than a few. Where the file system folds names but cannot be asked (its disk is
+    // full, say), the result is empty and error says why: a name given out unasked could be
+    // one file with another design's.
+    QByteArray claim(int handle, const QByteArray &identity, int folder, const QByteArray &name,
+                     int &error);
     // Whether the folder name is new in the open folder handle in this drop: false when it was
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
@@ -46,13 +49,15 @@ public:
     void release(const std::function<int(int folder)> &openFolder);
 
 private:
-    // Takes entryName (a file name, or a folder's name with "/") in the folder unless it is taken.
-    bool take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
+    // Takes entryName (a file name, or a folder's name with "/") in the folder. Returns 0, EEXIST
+    // when it is taken already, or the errno that kept the file system from being asked.
+    int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
     // Whether the file system of the folder compares names other than byte for byte; probes it
-    // on the first claim on its device.
-    bool folds(int handle, const QByteArray &identity, int folder);
-    // Whether entryName is free in the folder as its file system sees it, and takes it if so.
-    bool takeFolded(int handle, int folder, const QByteArray &entryName);
+    // on the first claim on its device. error gets the errno of a probe that could not be made.
+    bool folds(int handle, const QByteArray &identity, int folder, int &error);
+    // Takes entryName in the folder's hidden folder, as the file system compares names: returns
+    // as take() does.
+    int takeFolded(int handle, int folder, const QByteArray &entryName);
     // The folder's hidden folder, made first if it is not there yet, or -1 if it cannot be. The
     // last one opened stays open (a drop claims its names folder by folder).
     int openStandIn(int handle, int folder);

@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,7 @@ private slots:
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
     void namesThatTheFileSystemFolds();
+    void namesOnANearlyFullCard();
 
 private:
     // Adds light design index under name to drop, as written and as expected in the tree.
@@ -890,54 +892,71 @@ void TestExportJob::deepForeignNesting()
 }
 
 
-// A file system that folds case, as a memory card's exFAT does (the kernel's exFAT or the FUSE
-// one, which Debian has): designs whose names differ only in case, in ASCII or beyond it, each
-// get a file of their own, numbered as designs of one name are, and two groups that differ only
-// in case are one folder, listed once. Nothing hidden is left. Needs root, for a loop device and
-// the mount.
+namespace {
+
+bool succeeds(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool done = process.waitForFinished(30000)
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return done;
+}
+
+// A memory card's file system, exFAT, in an image of 32 MB on a loop device, mounted on a
+// folder by the kernel's exFAT or the FUSE one (which Debian has): a file system that folds
+// case. Unmounted and let go when it goes, however the test ends. Needs root.
+struct ExfatCard
+{
+    QString device, mountPoint;
+
+    // Empty when the card is mounted on folder, else why it cannot be.
+    QString mount(const QString &image, const QString &folder)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("mounting a file system image needs root");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 * 1024 * 1024))
+            return QStringLiteral("no room for the card's image");
+        file.close();
+        if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
+            return QStringLiteral("no mkfs.exfat (Debian's exfatprogs)");
+        if (!succeeds(QStringLiteral("losetup"),
+                      {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device)) {
+            return QStringLiteral("no loop device to be had");
+        }
+        if (!succeeds(QStringLiteral("mount"),
+                      {QStringLiteral("-t"), QStringLiteral("exfat"), device, folder})
+            && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, folder})) {
+            return QStringLiteral("exFAT cannot be mounted here (no kernel exFAT, no FUSE or no "
+                                  "exfat-fuse)");
+        }
+        mountPoint = folder;
+        return QString();
+    }
+
+    ~ExfatCard()
+    {
+        if (!mountPoint.isEmpty())
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        if (!device.isEmpty())
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+    }
+};
+
+} // namespace
+
+// On a card's exFAT, designs whose names differ only in case, in ASCII or beyond it, each get a
+// file of their own, numbered as designs of one name are, and two groups that differ only in
+// case are one folder, listed once. Nothing hidden is left.
 void TestExportJob::namesThatTheFileSystemFolds()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a file system image needs root");
-    const QString image = work->filePath(QStringLiteral("card.img"));
-    {
-        QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(32 * 1024 * 1024));
-    }
-    const auto succeeds = [](const QString &program, const QStringList &arguments,
-                             QString *output = nullptr) {
-        QProcess process;
-        process.start(program, arguments);
-        const bool done = process.waitForFinished(30000)
-            && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        if (output)
-            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-        return done;
-    };
-    if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
-        QSKIP("no mkfs.exfat (Debian's exfatprogs)");
-    QString device;
-    if (!succeeds(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image},
-                  &device)) {
-        QSKIP("no loop device to be had");
-    }
-    // Unmounts the card and lets its loop device go, however the test ends.
-    struct Card
-    {
-        QString device, mountPoint;
-        ~Card()
-        {
-            if (!mountPoint.isEmpty())
-                ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-        }
-    } card{device, {}};
-    if (!succeeds(QStringLiteral("mount"),
-                  {QStringLiteral("-t"), QStringLiteral("exfat"), device, dropFolder()})
-        && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, dropFolder()})) {
-        QSKIP("exFAT cannot be mounted here (no kernel exFAT, no FUSE or no exfat-fuse)");
-    }
-    card.mountPoint = dropFolder();
+    ExfatCard card;
+    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
 
     const QString folder = QStringLiteral("Kitchen/");
     Drop drop;
@@ -964,6 +983,81 @@ void TestExportJob::namesThatTheFileSystemFolds()
     QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
     QCOMPARE(job.designsExported(), 7);
     QCOMPARE(job.topLevelEntries(), QStringList{dropFolder() + QStringLiteral("/Kitchen")});
+}
+
+// On a card that is nearly full, with from none to a few clusters free: whatever fits, no design
+// is lost. Each of three designs whose names differ only in case is either in a file of its own
+// or named among the failures, with the disk's reason; nothing hidden is left.
+void TestExportJob::namesOnANearlyFullCard()
+{
+    ExfatCard card;
+    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    // Filled up: then given back a few clusters at a time.
+    const QString filler = dropFolder() + QStringLiteral("/filler");
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    struct statvfs disk;
+    QVERIFY(::statvfs(QFile::encodeName(dropFolder()).constData(), &disk) == 0);
+    const qint64 cluster = qint64(disk.f_bsize);
+    qint64 fillerSize = QFileInfo(filler).size();
+
+    const QStringList names{QStringLiteral("Gear"), QStringLiteral("gear"), QStringLiteral("GEAR")};
+    const QStringList fileNames{QStringLiteral("Gear.mlt"), QStringLiteral("gear (2).mlt"),
+                                QStringLiteral("GEAR (3).mlt")};
+    for (int free = 0; free <= 12; ++free) {
+        const QString out = dropFolder() + QStringLiteral("/out");
+        QVERIFY(!QFileInfo::exists(out) || QDir(out).removeRecursively());
+        QVERIFY(QDir().mkdir(out));
+        // The folder takes a cluster of its own: free clusters beside it.
+        QVERIFY(::statvfs(QFile::encodeName(dropFolder()).constData(), &disk) == 0);
+        fillerSize += (qint64(disk.f_bavail) - free) * cluster;
+        QVERIFY(QFile::resize(filler, fillerSize));
+
+        Drop drop;
+        drop.enter(QStringLiteral("Zed"));
+        drop.enter(QStringLiteral("Shelf"));
+        for (int d = 0; d < 3; ++d) {
+            const StoredDesign &design = light[size_t(d)];
+            drop.payload->writeDesign(names[d], design.recordCount, design.offset);
+        }
+        ExportJob job(designsPath(), out, drop.bytes());
+        job.run();
+        QStringList failed;
+        for (const ExportFailure &failure : job.failures()) {
+            failed.append(failure.name);
+            QCOMPARE(failure.reason, qt_error_string(ENOSPC));
+        }
+        QStringList expected{QStringLiteral("Zed/"), QStringLiteral("Zed/Shelf/")};
+        const QStringList tree = linkAwareTreeOf(out);
+        for (int d = 0; d < 3; ++d) {
+            const QString line = QStringLiteral("Zed/Shelf/") + fileNames[d] + QStringLiteral(" = ")
+                + sha1(lightMlt[d]);
+            if (tree.contains(line))
+                expected.append(line);
+            else
+                QVERIFY2(failed.contains(names[d]),
+                         qPrintable(QStringLiteral("%1 clusters free: %2 is lost")
+                                        .arg(free)
+                                        .arg(names[d])));
+        }
+        if (!tree.contains(QStringLiteral("Zed/")))
+            expected.clear(); // not even the group's folder fitted
+        else if (!tree.contains(QStringLiteral("Zed/Shelf/")))
+            expected = QStringList{QStringLiteral("Zed/")};
+        expected.sort();
+        QCOMPARE(tree, expected);
+        const auto designsFailed = std::count_if(names.begin(), names.end(), [&](const QString &name) {
+            return failed.contains(name);
+        });
+        QCOMPARE(job.designsExported() + int(designsFailed), 3);
+    }
 }
 
 QTEST_MAIN(TestExportJob)
