@@ -9,7 +9,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,21 @@ int makeEntry(int handle, QByteArray entryName)
     }
     // A file made without opening it: one call, and nothing to close.
     return ::mknodat(handle, entryName.constData(), S_IFREG | 0600, 0) == 0 ? 0 : errno;
+}
+
+// Whether the folder handle is known to compare names byte for byte without asking: it is on
+// ext4, tmpfs or btrfs, and not set to fold case (ext4's and tmpfs's casefold flag, which its
+// folders below inherit). Anything else is asked.
+bool comparesBytes(int handle)
+{
+    struct statfs fileSystem;
+    if (::fstatfs(handle, &fileSystem) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    if (type != EXT4_SUPER_MAGIC && type != TMPFS_MAGIC && type != BTRFS_SUPER_MAGIC)
+        return false;
+    int flags = 0;
+    return ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_CASEFOLD_FL);
 }
 
 // Removes every entry in the folder handle (empty files and folders), and closes the handle.
@@ -130,6 +149,10 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
             return folding;
     }
 
+    if (comparesBytes(handle)) {
+        foldingDevices.emplace_back(device, false);
+        return false;
+    }
     // Whether the hidden folder's name in capitals finds it. Where it cannot be made (a full
     // disk, a folder that cannot be written) the question stays open: the claim fails, and the
     // next one asks again.

@@ -17,9 +17,10 @@
 // compares them: where it folds case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and
 // "gear.mlt" are one file.
 //
-// Which file systems fold, and how far (ASCII only, all of Unicode, normalization too), is not
-// looked up in a list but asked of the file system: the first folder of each device that takes
-// a name is probed once. In a folder on a device that folds, every name given out is also made,
+// Whether a file system folds, and how far (ASCII only, all of Unicode, normalization too), is
+// asked of the file system itself: the first folder of each device that takes a name is probed
+// once, unless it is one of a few file systems that compare names byte for byte and is not set
+// to fold case. In a folder on a device that folds, every name given out is also made,
 // empty, in a hidden folder inside it, where the file system itself says whether a name is
 // taken. The hidden folder has one name in every folder of the drop, so that a folder reached
 // by two names that the file system folds into one finds it too, even where the file system
