@@ -9,15 +9,22 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __SANITIZE_THREAD__
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +43,36 @@ constexpr int DefaultFilesPerWriter = 64;
 // time and 16 took 0.24; in one folder, more than 4 gained nothing.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
+
+// The threads that exports are planned and written on. A thread is taken from here for each
+// export rather than started for it: under the sanitizers, starting and ending a thread took
+// longer than exporting a few designs (0.43 of 0.83 ms for one small export). An export waits
+// for its own work only, so the limit is one that no number of exports at once reaches.
+QThreadPool &exportThreads()
+{
+    struct ExportThreads : QThreadPool
+    {
+        ExportThreads() { setMaxThreadCount(1024); }
+    };
+    static ExportThreads pool;
+    return pool;
+}
+
+// The thread sanitizer does not see into Qt's libraries, and so not that the pool runs a task
+// only after start() has handed it over; without being told, it takes everything the task
+// reads of what run() prepared for a race.
+enum Handover { HandOver, TakeOver };
+void tellThreadSanitizer(Handover step)
+{
+#ifdef __SANITIZE_THREAD__
+    if (step == HandOver)
+        __tsan_release(&exportThreads());
+    else
+        __tsan_acquire(&exportThreads());
+#else
+    Q_UNUSED(step);
+#endif
+}
 
 // Planned files [begin, end), all in one folder.
 struct FileRange
@@ -277,16 +314,26 @@ bool ExportJob::run()
         QTimer progressTimer;
         connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
         progressTimer.start(ProgressIntervalMs);
-        std::thread worker([this] {
+        std::mutex workLock;
+        std::condition_variable workDone;
+        bool workReturned = false;
+        std::function<void()> task = [&] {
+            tellThreadSanitizer(TakeOver);
             work();
             state->finished = true;
             emit workFinished(QPrivateSignal());
-        });
+            std::lock_guard<std::mutex> ending(workLock);
+            workReturned = true;
+            workDone.notify_one();
+        };
+        tellThreadSanitizer(HandOver);
+        exportThreads().start(std::move(task));
         loop.exec();
         // The loop also ends when the application quits: then the export stops early.
         if (!state->finished)
             cancel();
-        worker.join();
+        std::unique_lock<std::mutex> waiting(workLock);
+        workDone.wait(waiting, [&] { return workReturned; });
     }
 
     std::vector<ExportPlan::Failure> all = state->plan->failures();
