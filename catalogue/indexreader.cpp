@@ -62,10 +62,14 @@ constexpr qsizetype ChunkSize = 64 * 1024;
 IndexReader::IndexReader(QDataStream &stream)
     : stream(stream)
 {
-    qint32 recordTotal = 0;
-    qint32 secondHeaderValue = 0;
-    stream >> recordTotal >> secondHeaderValue;
-    if (stream.status() == QDataStream::Ok && secondHeaderValue == 0)
+    // In one read: the index is read unbuffered, and each value read through the stream on
+    // its own would be a call to the system.
+    char header[StoreLayout::IndexHeaderSize];
+    if (stream.readRawData(header, sizeof header) != int(sizeof header))
+        return;
+    const qint32 recordTotal = qFromLittleEndian<qint32>(header);
+    const qint32 secondHeaderValue = qFromLittleEndian<qint32>(header + 4);
+    if (secondHeaderValue == 0)
         recordsLeft = std::max(recordTotal, 0);
 }
 

@@ -18,13 +18,14 @@ struct IndexRecord
     qint32 recordCount = 0;
 };
 
-// Reads the design index file, record by record, through a little-endian stream positioned at
-// the file's start; it builds nothing. The header is recordTotal and a value that must be 0
+// Reads the design index file, record by record, through a stream positioned at the file's
+// start; it builds nothing. The header is recordTotal and a value that must be 0
 // (any other value: no records). Reading ends after recordTotal records, at a negative name
 // length and at the end of the data: a record is handed out only when it was read whole.
 //
-// Records are read through the stream in chunks and parsed in memory: reading each field
-// through the stream cost about as much again as building the catalogue's items.
+// The header and the records are read through the stream in chunks of raw bytes and parsed in
+// memory as little-endian: reading each field through the stream cost about as much again as
+// building the catalogue's items.
 class IndexReader
 {
 public:

@@ -185,7 +185,6 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
 QTemporaryDir *workFolder;
 VELKView *view;
 QString indexPath;
-QString missingPath;
 int indexFile = -1; // open for the whole run; each input is written over it
 
 } // namespace
@@ -195,7 +194,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     startApplication();
     workFolder = memoryFolder("velk-fuzz-index");
     indexPath = workFolder->filePath(QStringLiteral("designs.idx"));
-    missingPath = workFolder->filePath(QStringLiteral("missing.idx"));
     indexFile = ::open(QFile::encodeName(indexPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     FUZZ_CHECK(indexFile >= 0, "the index file can be created");
     // One view for the whole run: each load must replace everything the one before built.
@@ -218,7 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A file that cannot be opened empties the catalogue. Emptied here, every input frees
     // what it allocated: libFuzzer runs an input again under the leak checker whenever it
     // allocated more than it freed, and a catalogue that outgrew the one before did that.
-    view->loadIndex(missingPath);
-    FUZZ_CHECK(view->topLevelItemCount() == 0, "a missing index file empties the catalogue");
+    // No name at all cannot be opened either, and costs no look-up of a path: a missing file
+    // cost a third of the emptying.
+    view->loadIndex(QString());
+    FUZZ_CHECK(view->topLevelItemCount() == 0, "an index file that cannot be opened empties the catalogue");
     return 0;
 }
