@@ -17,9 +17,8 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef __SANITIZE_THREAD__
@@ -73,6 +72,57 @@ void tellThreadSanitizer(Handover step)
     Q_UNUSED(step);
 #endif
 }
+
+// The writers beside the calling thread's own, on pooled threads. finish() waits for those that
+// have begun; one that begins after it writes nothing: by then the calling thread has taken
+// every batch, and the export never waits for a thread that the pool was slow to start.
+class ExtraWriters
+{
+public:
+    explicit ExtraWriters(std::function<void()> write)
+        : write(std::move(write))
+    {
+    }
+
+    void start(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::function<void()> writer = [shared = shared, write = write] {
+                tellThreadSanitizer(TakeOver);
+                {
+                    std::lock_guard<std::mutex> begin(shared->lock);
+                    if (shared->finished)
+                        return;
+                    ++shared->writing;
+                }
+                write();
+                std::lock_guard<std::mutex> end(shared->lock);
+                if (--shared->writing == 0)
+                    shared->returned.notify_one();
+            };
+            tellThreadSanitizer(HandOver);
+            exportThreads().start(std::move(writer));
+        }
+    }
+
+    void finish()
+    {
+        std::unique_lock<std::mutex> waiting(shared->lock);
+        shared->finished = true;
+        shared->returned.wait(waiting, [this] { return shared->writing == 0; });
+    }
+
+private:
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable returned;
+        int writing = 0;
+        bool finished = false;
+    };
+    const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    const std::function<void()> write;
+};
 
 // Planned files [begin, end), all in one folder.
 struct FileRange
@@ -418,16 +468,10 @@ void ExportJob::work()
 
     const int writers =
         int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
-    std::vector<std::thread> others;
-    try {
-        for (int i = 1; i < writers; ++i)
-            others.emplace_back([this] { state->writeFiles(cancelled); });
-    } catch (const std::system_error &) {
-        // No more threads to be had: the writers there are write everything.
-    }
+    ExtraWriters others([this] { state->writeFiles(cancelled); });
+    others.start(writers - 1);
     state->writeFiles(cancelled);
-    for (std::thread &other : others)
-        other.join();
+    others.finish();
 }
 
 void ExportJob::emitProgress()
