@@ -42,19 +42,25 @@ constexpr int DefaultFilesPerWriter = 64;
 // time and 16 took 0.24; in one folder, more than 4 gained nothing.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
+// A pooled thread begins a task within microseconds; one that has not in this long never will.
+constexpr int NoThreadAfterMs = 1000;
 
 // The threads that exports are planned and written on. A thread is taken from here for each
 // export rather than started for it: under the sanitizers, starting and ending a thread took
 // longer than exporting a few designs (0.43 of 0.83 ms for one small export). An export waits
 // for its own work only, so the limit is one that no number of exports at once reaches.
+//
+// The pool is never destroyed: its destructor waits for every task it took, and a task whose
+// thread could not be started stays taken for good, so the process would never end. Every
+// export has returned from its tasks before it returns, and idle threads end with the process.
 QThreadPool &exportThreads()
 {
-    struct ExportThreads : QThreadPool
-    {
-        ExportThreads() { setMaxThreadCount(1024); }
-    };
-    static ExportThreads pool;
-    return pool;
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1024);
+        return threads;
+    }();
+    return *pool;
 }
 
 // The thread sanitizer does not see into Qt's libraries, and so not that the pool runs a task
@@ -73,55 +79,58 @@ void tellThreadSanitizer(Handover step)
 #endif
 }
 
-// The writers beside the calling thread's own, on pooled threads. finish() waits for those that
-// have begun; one that begins after it writes nothing: by then the calling thread has taken
-// every batch, and the export never waits for a thread that the pool was slow to start.
-class ExtraWriters
+// A function run once on a pooled thread, unless the calling thread takes it back before a
+// thread has begun it. Qt's pool drops a task without a word when the system has no thread
+// left to start (only a warning says so), and a task taken back is never run, so that an
+// export never waits for a thread that did not start.
+class PooledTask
 {
 public:
-    explicit ExtraWriters(std::function<void()> write)
-        : write(std::move(write))
+    explicit PooledTask(std::function<void()> function)
     {
+        std::function<void()> task = [shared = shared, function = std::move(function)] {
+            tellThreadSanitizer(TakeOver);
+            {
+                std::lock_guard<std::mutex> begin(shared->lock);
+                if (shared->takenBack)
+                    return;
+                shared->begun = true;
+            }
+            function();
+            std::lock_guard<std::mutex> end(shared->lock);
+            shared->returned = true;
+            shared->done.notify_one();
+        };
+        tellThreadSanitizer(HandOver);
+        exportThreads().start(std::move(task));
     }
 
-    void start(int count)
+    // True when no thread had begun the function, which then never runs.
+    bool takeBack()
     {
-        for (int i = 0; i < count; ++i) {
-            std::function<void()> writer = [shared = shared, write = write] {
-                tellThreadSanitizer(TakeOver);
-                {
-                    std::lock_guard<std::mutex> begin(shared->lock);
-                    if (shared->finished)
-                        return;
-                    ++shared->writing;
-                }
-                write();
-                std::lock_guard<std::mutex> end(shared->lock);
-                if (--shared->writing == 0)
-                    shared->returned.notify_one();
-            };
-            tellThreadSanitizer(HandOver);
-            exportThreads().start(std::move(writer));
-        }
+        std::lock_guard<std::mutex> taking(shared->lock);
+        shared->takenBack = !shared->begun;
+        return shared->takenBack;
     }
 
-    void finish()
+    // Until the thread that began the function has returned from it; at once when it was
+    // taken back.
+    void wait()
     {
         std::unique_lock<std::mutex> waiting(shared->lock);
-        shared->finished = true;
-        shared->returned.wait(waiting, [this] { return shared->writing == 0; });
+        shared->done.wait(waiting, [this] { return shared->takenBack || shared->returned; });
     }
 
 private:
     struct Shared
     {
         std::mutex lock;
-        std::condition_variable returned;
-        int writing = 0;
-        bool finished = false;
+        std::condition_variable done;
+        bool begun = false;
+        bool takenBack = false;
+        bool returned = false;
     };
     const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-    const std::function<void()> write;
 };
 
 // Planned files [begin, end), all in one folder.
@@ -364,26 +373,29 @@ bool ExportJob::run()
         QTimer progressTimer;
         connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
         progressTimer.start(ProgressIntervalMs);
-        std::mutex workLock;
-        std::condition_variable workDone;
-        bool workReturned = false;
-        std::function<void()> task = [&] {
-            tellThreadSanitizer(TakeOver);
+        PooledTask planner([this] {
             work();
             state->finished = true;
             emit workFinished(QPrivateSignal());
-            std::lock_guard<std::mutex> ending(workLock);
-            workReturned = true;
-            workDone.notify_one();
-        };
-        tellThreadSanitizer(HandOver);
-        exportThreads().start(std::move(task));
+        });
+        // A thread that has not begun the work in a second will not: the work is done here,
+        // the window waiting, rather than never.
+        QTimer::singleShot(NoThreadAfterMs, &loop, [&] {
+            if (planner.takeBack()) {
+                work();
+                state->finished = true;
+                loop.quit();
+            }
+        });
         loop.exec();
-        // The loop also ends when the application quits: then the export stops early.
-        if (!state->finished)
+        // The loop also ends when the application quits: then the export stops early, and
+        // work that no thread has begun plans nothing.
+        if (!state->finished) {
             cancel();
-        std::unique_lock<std::mutex> waiting(workLock);
-        workDone.wait(waiting, [&] { return workReturned; });
+            if (planner.takeBack())
+                work();
+        }
+        planner.wait();
     }
 
     std::vector<ExportPlan::Failure> all = state->plan->failures();
@@ -468,10 +480,15 @@ void ExportJob::work()
 
     const int writers =
         int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
-    ExtraWriters others([this] { state->writeFiles(cancelled); });
-    others.start(writers - 1);
+    // A writer that begins once this thread has taken every batch would find none.
+    std::vector<std::unique_ptr<PooledTask>> others;
+    for (int i = 1; i < writers; ++i)
+        others.push_back(std::make_unique<PooledTask>([this] { state->writeFiles(cancelled); }));
     state->writeFiles(cancelled);
-    others.finish();
+    for (const std::unique_ptr<PooledTask> &other : others) {
+        other->takeBack();
+        other->wait();
+    }
 }
 
 void ExportJob::emitProgress()

@@ -24,6 +24,8 @@
 #include <csignal>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -77,6 +79,7 @@ private slots:
     void interruptLeavesCompleteFiles_data();
     void interruptLeavesCompleteFiles();
     void storeChangedDuringExport();
+    void exportWithNoThreadToBeHad();
 
 private:
     static constexpr int LargeDesigns = 20000;
@@ -423,6 +426,41 @@ void TestVelkExport::storeChangedDuringExport()
     const int files = completeFiles(mlt);
     QVERIFY(files > 0);
     QVERIFY(files < LargeDesigns);
+}
+
+// Where the system gives the process no thread (a user at the limit of processes), the export
+// is done on the main thread alone: whole, and then velk-export ends. The limit is put on an
+// unprivileged user, since root's is not enforced.
+void TestVelkExport::exportWithNoThreadToBeHad()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run velk-export as another user at a process limit");
+#ifdef __SANITIZE_THREAD__
+    QSKIP("the thread sanitizer needs a thread of its own");
+#endif
+    QTemporaryDir large;
+    QByteArray mlt;
+    writeLargeStore(large.path(), mlt);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(large.path(), readable));
+    QVERIFY(QFile::setPermissions(work->path(), readable | QFile::WriteGroup | QFile::WriteOther));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak checker stops the process's threads with one more of its own.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("setpriv"),
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", "prlimit", "--nproc=1",
+                   "--", QStringLiteral(VELK_EXPORT), "--store", large.path(), "export", "--to",
+                   work->path(), "--all", "--quiet"});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(errors.contains("Thread creation error"), errors.left(400).constData());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(completeFiles(mlt), LargeDesigns);
 }
 
 QTEST_MAIN(TestVelkExport)
