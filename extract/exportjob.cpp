@@ -380,13 +380,18 @@ bool ExportJob::run()
         });
         // A thread that has not begun the work in a second will not: the work is done here,
         // the window waiting, rather than never.
-        QTimer::singleShot(NoThreadAfterMs, &loop, [&] {
+        // A timer of its own rather than QTimer::singleShot, which would leave an object to be
+        // deleted later by an event loop that a script's export may never run again.
+        QTimer noThread;
+        noThread.setSingleShot(true);
+        connect(&noThread, &QTimer::timeout, &loop, [&] {
             if (planner.takeBack()) {
                 work();
                 state->finished = true;
                 loop.quit();
             }
         });
+        noThread.start(NoThreadAfterMs);
         loop.exec();
         // The loop also ends when the application quits: then the export stops early, and
         // work that no thread has begun plans nothing.
