@@ -214,7 +214,7 @@ struct ExportJob::Work
     std::vector<FileRange> batches; // of the planned files, in the order writers take them
     std::vector<char> written;      // of each planned file; each is set by one writer only
     std::atomic<size_t> nextBatch{0};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished{false}; // work() has returned
     std::mutex failuresLock;
     std::vector<ExportPlan::Failure> writeFailures;
 
@@ -375,7 +375,6 @@ bool ExportJob::run()
         progressTimer.start(ProgressIntervalMs);
         PooledTask planner([this] {
             work();
-            state->finished = true;
             emit workFinished(QPrivateSignal());
         });
         // A thread that has not begun the work in a second will not: the work is done here,
@@ -387,7 +386,6 @@ bool ExportJob::run()
         connect(&noThread, &QTimer::timeout, &loop, [&] {
             if (planner.takeBack()) {
                 work();
-                state->finished = true;
                 loop.quit();
             }
         });
@@ -494,6 +492,7 @@ void ExportJob::work()
         other->takeBack();
         other->wait();
     }
+    state->finished = true;
 }
 
 void ExportJob::emitProgress()
