@@ -298,13 +298,19 @@ void TestVelkExport::listThatCannotBeWrittenFails_data()
 {
     QTest::addColumn<QString>("redirection");
     QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("eightBytes"); // a store whose listing is 8 bytes long
 
     for (const QStringList &command : {QStringList{"list"}, QStringList{"list", "--json"}}) {
         const QByteArray name = command.join(' ').toUtf8();
-        QTest::newRow(name + " to a full device") << QStringLiteral("exec >/dev/full") << command;
+        QTest::newRow(name + " to a full device")
+            << QStringLiteral("exec >/dev/full") << command << false;
         QTest::newRow(name + " to a closed standard output")
-            << QStringLiteral("exec >&-") << command;
+            << QStringLiteral("exec >&-") << command << false;
     }
+    // The descriptor left free by a closed standard output is the lowest, and the next one
+    // opened takes it: an event counter's, say, which takes a write of 8 bytes.
+    QTest::newRow("8 bytes to a closed standard output")
+        << QStringLiteral("exec >&-") << QStringList{"list"} << true;
 }
 
 // A listing that does not reach its reader is a failure, told on standard error.
@@ -312,8 +318,16 @@ void TestVelkExport::listThatCannotBeWrittenFails()
 {
     QFETCH(QString, redirection);
     QFETCH(QStringList, command);
+    QFETCH(bool, eightBytes);
 
-    const Run run = velkExport(QStringList{"--store", store.path()} + command, redirection);
+    QString storeFolder = store.path();
+    if (eightBytes) {
+        StoreWriter writer;
+        writer.addIndexRecord("", "s", "", 0, 0); // "\n/s\n/s/\n"
+        QVERIFY(writer.writeTo(work->path()));
+        storeFolder = work->path();
+    }
+    const Run run = velkExport(QStringList{"--store", storeFolder} + command, redirection);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.startsWith("velk-export: ") && run.err.contains("standard output"),
              run.err.constData());
