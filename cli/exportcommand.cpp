@@ -33,22 +33,22 @@ void printError(const QString &message)
 
 // A listing is written only when all of it reaches standard output: each write and the last
 // flush are checked, and the first failure is told with its reason.
-bool writeOut(const QByteArray &bytes)
+bool outputLost()
 {
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()))
-        return true;
     printError(ExportCommand::tr("cannot write the listing to standard output: %1")
                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
     return false;
 }
 
+bool writeOut(const QByteArray &bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        || outputLost();
+}
+
 bool finishOutput()
 {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    printError(ExportCommand::tr("cannot write the listing to standard output: %1")
-                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    return false;
+    return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || outputLost();
 }
 
 // Every node whose path has these names: a group, the subgroups of one name in groups of one
