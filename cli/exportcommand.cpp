@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QMimeData>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -29,10 +31,24 @@ void printError(const QString &message)
     std::fprintf(stderr, "velk-export: %s\n", message.toLocal8Bit().constData());
 }
 
-void printLine(const QString &line)
+// A listing is written only when all of it reaches standard output: each write and the last
+// flush are checked, and the first failure is told with its reason.
+bool outputLost()
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    printError(ExportCommand::tr("cannot write the listing to standard output: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+}
+
+bool writeOut(const QByteArray &bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        || outputLost();
+}
+
+bool finishOutput()
+{
+    return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || outputLost();
 }
 
 // Every node whose path has these names: a group, the subgroups of one name in groups of one
@@ -63,7 +79,7 @@ QJsonObject jsonOf(const Node &node, int depth)
     QJsonObject object{{QStringLiteral("name"), node.name}};
     if (depth == 2) {
         object.insert(QStringLiteral("recordCount"), node.recordCount);
-        object.insert(QStringLiteral("offset"), QJsonValue(double(node.offset)));
+        object.insert(QStringLiteral("offset"), QJsonValue(qint64(node.offset)));
         return object;
     }
     QJsonArray children;
@@ -73,12 +89,16 @@ QJsonObject jsonOf(const Node &node, int depth)
     return object;
 }
 
-void listPaths(const Node &node, QStringList names)
+bool listPaths(const Node &node, QStringList names)
 {
     names.append(node.name);
-    printLine(CataloguePath::join(names));
-    for (const Node &child : node.children)
-        listPaths(child, names);
+    if (!writeOut(CataloguePath::join(names).toUtf8() + '\n'))
+        return false;
+    for (const Node &child : node.children) {
+        if (!listPaths(child, names))
+            return false;
+    }
+    return true;
 }
 
 bool isWritableFolder(const QString &path)
@@ -166,14 +186,15 @@ int ExportCommand::list(const QString &storeFolder, bool json)
         QJsonArray groups;
         for (const Node &group : tree.groups())
             groups.append(jsonOf(group, 0));
-        const QByteArray document =
-            QJsonDocument(QJsonObject{{QStringLiteral("groups"), groups}}).toJson();
-        std::fwrite(document.constData(), 1, size_t(document.size()), stdout);
+        if (!writeOut(QJsonDocument(QJsonObject{{QStringLiteral("groups"), groups}}).toJson()))
+            return UsageError;
     } else {
-        for (const Node &group : tree.groups())
-            listPaths(group, {});
+        for (const Node &group : tree.groups()) {
+            if (!listPaths(group, {}))
+                return UsageError;
+        }
     }
-    return Exported;
+    return finishOutput() ? Exported : UsageError;
 }
 
 int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,

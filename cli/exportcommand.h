@@ -17,7 +17,10 @@ class ExportJob;
 // Exit status: 0 when everything was exported, 1 when anything failed (each failure on
 // standard error with its reason; also when the store changed during the export), 2 for a usage error, a store that cannot be read, a --to
 // folder that cannot be written or an item that matches nothing (then nothing is written),
-// and 128 + the signal's number when SIGINT or SIGTERM cancelled the export.
+// and 128 + the signal's number when SIGINT or SIGTERM cancelled the export. list exits 0
+// when the whole listing was written, and 2 for a store that cannot be read or a listing that
+// could not be written to standard output (told on standard error). --json writes offsets as
+// exact integers.
 class ExportCommand : public QObject
 {
     Q_OBJECT

@@ -17,11 +17,13 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <limits>
 #include <memory>
 
 #include <unistd.h>
@@ -35,8 +37,9 @@ struct Run
     QByteArray err;
 };
 
-// velk-export with arguments, without a display: no DISPLAY, no QT_QPA_PLATFORM.
-Run velkExport(const QStringList &arguments)
+// velk-export with arguments, without a display: no DISPLAY, no QT_QPA_PLATFORM; with a
+// redirection, a shell applies it to the standard descriptors first.
+Run velkExport(const QStringList &arguments, const QString &redirection = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -44,7 +47,14 @@ Run velkExport(const QStringList &arguments)
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELK_EXPORT), arguments);
+    if (redirection.isEmpty()) {
+        process.start(QStringLiteral(VELK_EXPORT), arguments);
+    } else {
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{"-c", redirection + QStringLiteral("; exec \"$0\" \"$@\""),
+                                  QStringLiteral(VELK_EXPORT)}
+                          + arguments);
+    }
     if (!process.waitForFinished(60000))
         qFatal("velk-export did not finish");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -73,6 +83,10 @@ private slots:
     void exportEqualsDrop();
     void listRoundTrips();
     void listAsJson();
+    void listAsJsonKeepsOffsetsExact_data();
+    void listAsJsonKeepsOffsetsExact();
+    void listThatCannotBeWrittenFails_data();
+    void listThatCannotBeWrittenFails();
     void exitStatus_data();
     void exitStatus();
     void failingDesignFailsAlone();
@@ -253,6 +267,70 @@ void TestVelkExport::listAsJson()
     QCOMPARE(bar.value("name").toString(), QStringLiteral("Bar"));
     QCOMPARE(bar.value("recordCount").toInt(), item->getRecordCount());
     QCOMPARE(qint64(bar.value("offset").toDouble()), item->getOffset());
+}
+
+void TestVelkExport::listAsJsonKeepsOffsetsExact_data()
+{
+    QTest::addColumn<qint64>("offset");
+
+    QTest::newRow("2^53 + 1") << qint64(9007199254740993);
+    QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
+}
+
+// Offsets that a double cannot hold are written as the integers they are.
+void TestVelkExport::listAsJsonKeepsOffsetsExact()
+{
+    QFETCH(qint64, offset);
+
+    StoreWriter writer;
+    writer.addIndexRecord("Far", "Away", "Beyond", offset, 1);
+    QVERIFY(writer.writeTo(work->path()));
+    const Run listed = velkExport({"--store", work->path(), "list", "--json"});
+    QCOMPARE(listed.status, 0);
+    const QRegularExpression written(QStringLiteral("\"offset\": %1\\b").arg(offset));
+    QVERIFY2(QString::fromUtf8(listed.out).contains(written), listed.out.constData());
+    const QJsonValue design = QJsonDocument::fromJson(listed.out)["groups"][0]["subgroups"][0]
+                                                                 ["designs"][0]["offset"];
+    QCOMPARE(design.toInteger(), offset);
+}
+
+void TestVelkExport::listThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("eightBytes"); // a store whose listing is 8 bytes long
+
+    for (const QStringList &command : {QStringList{"list"}, QStringList{"list", "--json"}}) {
+        const QByteArray name = command.join(' ').toUtf8();
+        QTest::newRow(name + " to a full device")
+            << QStringLiteral("exec >/dev/full") << command << false;
+        QTest::newRow(name + " to a closed standard output")
+            << QStringLiteral("exec >&-") << command << false;
+    }
+    // The descriptor left free by a closed standard output is the lowest, and the next one
+    // opened takes it: an event counter's, say, which takes a write of 8 bytes.
+    QTest::newRow("8 bytes to a closed standard output")
+        << QStringLiteral("exec >&-") << QStringList{"list"} << true;
+}
+
+// A listing that does not reach its reader is a failure, told on standard error.
+void TestVelkExport::listThatCannotBeWrittenFails()
+{
+    QFETCH(QString, redirection);
+    QFETCH(QStringList, command);
+    QFETCH(bool, eightBytes);
+
+    QString storeFolder = store.path();
+    if (eightBytes) {
+        StoreWriter writer;
+        writer.addIndexRecord("", "s", "", 0, 0); // "\n/s\n/s/\n"
+        QVERIFY(writer.writeTo(work->path()));
+        storeFolder = work->path();
+    }
+    const Run run = velkExport(QStringList{"--store", storeFolder} + command, redirection);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("velk-export: ") && run.err.contains("standard output"),
+             run.err.constData());
 }
 
 void TestVelkExport::exitStatus_data()
