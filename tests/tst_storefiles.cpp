@@ -9,6 +9,7 @@
 
 #include "designstore.h"
 #include "mainwindow.h"
+#include "storeargument.h"
 #include "storewriter.h"
 #include "velkview.h"
 
@@ -57,12 +58,14 @@ Q_DECLARE_METATYPE(Kind)
 
 namespace {
 
-// The window on the store in folder, as the program starts it. With "follow", the index is
-// then replaced by the named pipe designs.idx.new beside it, renamed over it, and the window
-// runs until its catalogue is empty. Prints the catalogue's top-level item count and its
-// problem.
-int runWindow(const QString &mode, const QString &folder)
+// The window on the store named by arguments, as the program starts it. With "follow", the
+// index is then replaced by the named pipe designs.idx.new beside it, renamed over it, and the
+// window runs until its catalogue is empty. Prints the catalogue's top-level item count, its
+// problem, and what the program says on standard error of the store named.
+int runWindow(const QString &mode, const QStringList &arguments)
 {
+    const StoreArgument store(arguments);
+    const QString folder = store.folder();
     MainWindow window(folder);
     window.show();
     const auto *catalogue = window.findChild<VELKView *>();
@@ -76,8 +79,9 @@ int runWindow(const QString &mode, const QString &folder)
         }
         (void)QTest::qWaitFor([&] { return catalogue->topLevelItemCount() == 0; }, FollowTimeoutMs);
     }
-    std::printf("%d\n%s\n", catalogue->topLevelItemCount(),
-                catalogue->problem().toLocal8Bit().constData());
+    std::printf("%d\n%s\n%s\n", catalogue->topLevelItemCount(),
+                catalogue->problem().toLocal8Bit().constData(),
+                store.problem().toLocal8Bit().constData());
     return 0;
 }
 
@@ -192,7 +196,8 @@ void TestStoreFiles::windowLoad_data()
     addTable({{"", false}});
 }
 
-// An empty catalogue whose problem names the file.
+// An empty catalogue whose problem names the file; an index that is no file is named on
+// standard error too.
 void TestStoreFiles::windowLoad()
 {
     QFETCH(QString, file);
@@ -207,9 +212,10 @@ void TestStoreFiles::windowLoad()
              "the window did not start");
     QCOMPARE(process.exitCode(), 0);
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.size() >= 3);
     QCOMPARE(lines[0], QByteArray("0"));
     QVERIFY2(lines[1].contains(file.toLatin1()), lines[1].constData());
+    QCOMPARE(lines[2].contains("designs.idx"), file == QLatin1String("designs.idx"));
 }
 
 // A named pipe renamed over the index of the store shown empties the catalogue, with its
@@ -234,7 +240,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     if (const QString mode = qEnvironmentVariable(ChildEnvironment); !mode.isEmpty())
-        return runWindow(mode, application.arguments().value(1));
+        return runWindow(mode, application.arguments());
     TestStoreFiles test;
     return QTest::qExec(&test, argc, argv);
 }
