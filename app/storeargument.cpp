@@ -1,6 +1,7 @@
 #include "storeargument.h"
 
 #include "designstore.h"
+#include "storefile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ StoreArgument::StoreArgument(const QStringList &arguments)
     const QStringList positional = parser.positionalArguments();
     given = !positional.isEmpty();
     storeFolder = given ? DesignStore::folderOf(positional.first()) : DesignStore::defaultFolder();
-    if (given && !QFileInfo(DesignStore(storeFolder).indexPath()).isReadable()) {
+    if (given && !StoreFile::open(DesignStore(storeFolder).indexPath()).isOpen()) {
         storeProblem = QCoreApplication::translate("StoreArgument", "No readable design index at %1")
                            .arg(DesignStore(storeFolder).indexPath());
     }

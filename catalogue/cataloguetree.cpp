@@ -1,6 +1,7 @@
 #include "cataloguetree.h"
 
 #include "indexreader.h"
+#include "storefile.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -9,9 +10,13 @@
 bool CatalogueTree::read(const QString &indexPath)
 {
     groupNodes.clear();
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
+    StoreFile index = StoreFile::open(indexPath);
+    readProblem = index.problem();
+    QFile file;
+    if (!index.isOpen()
+        || !file.open(index.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         return false;
+    }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader records(stream);
@@ -40,6 +45,11 @@ bool CatalogueTree::read(const QString &indexPath)
             {QString(record.designName), record.offset, record.recordCount, {}});
     }
     return true;
+}
+
+QString CatalogueTree::problem() const
+{
+    return readProblem;
 }
 
 const std::vector<CatalogueTree::Node> &CatalogueTree::groups() const

@@ -29,13 +29,16 @@ public:
         std::vector<Node> children;
     };
 
-    // Reads the index file at indexPath. False when it cannot be opened.
+    // Reads the index file at indexPath. False when it cannot be opened or is not a regular
+    // file (StoreFile): problem() then says why.
     bool read(const QString &indexPath);
+    QString problem() const;
 
     const std::vector<Node> &groups() const;
 
 private:
     std::vector<Node> groupNodes;
+    QString readProblem;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "indexcheck.h"
 
 #include "indexreader.h"
+#include "storefile.h"
 #include "storelayout.h"
 
 #include <QDataStream>
@@ -8,9 +9,12 @@
 
 bool IndexCheck::isWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    StoreFile index = StoreFile::open(path);
+    QFile file;
+    if (!index.isOpen()
+        || !file.open(index.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         return false;
+    }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     qint32 recordTotal = 0;

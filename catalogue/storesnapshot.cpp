@@ -11,6 +11,8 @@ namespace {
 StoreSnapshot::File fileOf(const struct stat &status)
 {
     StoreSnapshot::File file;
+    if (!S_ISREG(status.st_mode))
+        return file;
     file.exists = true;
     file.device = quint64(status.st_dev);
     file.inode = quint64(status.st_ino);

@@ -30,7 +30,8 @@ public:
         bool operator!=(const File &other) const { return !(*this == other); }
 
         // The file at path, or the open file fd; one that is not there or cannot be asked
-        // does not exist.
+        // does not exist, nor one that is not a regular file, which is never read as a store
+        // file (StoreFile).
         static File at(const QString &path);
         static File ofDescriptor(int fd);
     };

@@ -6,9 +6,11 @@
 #include "indexfiling.h"
 #include "indexreader.h"
 #include "namebytes.h"
+#include "storefile.h"
 #include "velkitem.h"
 
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 
@@ -124,16 +126,16 @@ VELKView::~VELKView() = default;
 // built.
 void VELKView::loadIndex(QString path)
 {
-    indexFile.close();
-    subgroupItems.clear();
-    groupItems.clear();
-    clear();
-
-    indexFile.setFileName(path);
+    showEmpty(QString());
+    StoreFile index = StoreFile::open(path);
     // Unbuffered: the reader takes the file in large pieces of its own, and a buffer of the
     // device's would only copy them once more.
-    if (!indexFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!index.isOpen()
+        || !indexFile.open(index.release(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                           QFileDevice::AutoCloseHandle)) {
+        showEmpty(index.problem());
         return;
+    }
     indexStream.resetStatus();
 
     auto newItem = [](const QString &name) {
@@ -327,8 +329,42 @@ void VELKView::loadStore(const DesignStore &store)
     // than the files and no export trusts it.
     snapshot = StoreSnapshot::of(store);
     storeFolder = store.folder();
-    loadIndex(store.indexPath());
+    // A data file that is there but is no file leaves nothing that could be exported: the
+    // catalogue says so rather than show designs that no export could write.
+    if (const StoreFile data = StoreFile::open(store.dataPath());
+        data.status() == StoreFile::Status::NotRegular) {
+        showEmpty(data.problem());
+    } else {
+        loadIndex(store.indexPath());
+    }
     emit catalogueLoaded();
+}
+
+QString VELKView::problem() const
+{
+    return loadProblem;
+}
+
+void VELKView::showEmpty(const QString &problem)
+{
+    indexFile.close();
+    subgroupItems.clear();
+    groupItems.clear();
+    clear();
+    loadProblem = problem;
+    viewport()->update();
+}
+
+// The problem is drawn where the items would be, for as long as there are none.
+void VELKView::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    if (loadProblem.isEmpty() || topLevelItemCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, loadProblem);
 }
 
 // The state is kept by names: the items are all new after the load.

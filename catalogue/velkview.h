@@ -33,13 +33,18 @@ public:
     ~VELKView() override;
 
     // Rebuilds the catalogue from the design index file at path. A file that cannot be opened
-    // leaves the catalogue empty; a damaged one leaves the records read whole before the damage.
+    // or is not a regular file (StoreFile) leaves the catalogue empty, and problem() says why;
+    // a damaged one leaves the records read whole before the damage.
     void loadIndex(QString path);
 
     // Loads the catalogue from store's index as loadIndex does, and keeps the snapshot of the
     // store's files taken just before: a store that changes while it is read no longer matches
-    // it. Announces catalogueLoaded().
+    // it. Announces catalogueLoaded(). A data file that is there but is not a regular file
+    // leaves the catalogue empty too, and problem() says why.
     void loadStore(const DesignStore &store);
+    // Why the catalogue is empty: the store file that could not be read, and why; empty when
+    // the index was read. The empty catalogue shows it.
+    QString problem() const;
     // Loads the store of the last loadStore again, keeping the expanded groups and subgroups,
     // the selection and the current item where the same names are still there, and the
     // scroll position. Does nothing before the first loadStore.
@@ -60,8 +65,12 @@ signals:
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Empties the catalogue, which then shows problem.
+    void showEmpty(const QString &problem);
+
     QDataStream indexStream;
     QFile indexFile;
     QHash<QString, VELKItem *> groupItems;
@@ -70,6 +79,7 @@ private:
     std::unique_ptr<DragOutFolders> dragOutFolders;
     QString storeFolder;
     StoreSnapshot snapshot;
+    QString loadProblem;
 };
 
 #endif

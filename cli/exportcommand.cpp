@@ -5,6 +5,7 @@
 #include "designstore.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "storefile.h"
 #include "storesnapshot.h"
 
 #include <QCommandLineParser>
@@ -204,8 +205,10 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     // Taken before the index is read: an export checks that the store is still the one read.
     const StoreSnapshot snapshot = StoreSnapshot::of(store);
     CatalogueTree tree;
-    if (!tree.read(store.indexPath()) || !QFileInfo(store.dataPath()).isReadable()) {
-        printError(tr("cannot read the design store in %1").arg(storeFolder));
+    const StoreFile dataFile = StoreFile::open(store.dataPath());
+    if (!tree.read(store.indexPath()) || !dataFile.isOpen()) {
+        const QString problem = tree.problem().isEmpty() ? dataFile.problem() : tree.problem();
+        printError(tr("cannot read the design store in %1: %2").arg(storeFolder, problem));
         return UsageError;
     }
     if (!isWritableFolder(toFolder)) {

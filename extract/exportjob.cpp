@@ -4,6 +4,7 @@
 #include "exportplan.h"
 #include "filereplacer.h"
 #include "mltconversion.h"
+#include "storefile.h"
 #include "storelayout.h"
 
 #include <QEventLoop>
@@ -354,8 +355,9 @@ bool ExportJob::run()
         failed.append({dropFolder, qt_error_string(errno)});
         return false;
     }
-    // A design that needs data that cannot be read fails alone.
-    state->dataFile = ::open(QFile::encodeName(designsPath).constData(), O_RDONLY | O_CLOEXEC);
+    // A design that needs data that cannot be read fails alone; a data file that is not a
+    // regular file is not read at all (StoreFile).
+    state->dataFile = StoreFile::open(designsPath).release();
     state->dataAtOpen = StoreSnapshot::File::ofDescriptor(state->dataFile);
     if (!expectedStore.isNull()
         && (state->dataAtOpen != expectedStore.data()
