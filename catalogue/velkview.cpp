@@ -400,14 +400,14 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
     QMimeData *data = payload.toMimeData();
     if (!data->hasFormat(DragPayload::mimeType))
         return data;
-    if (!dragOutExporter) {
-        if (!snapshot.isNull())
-            data->setData(DragStore::mimeType, snapshot.toBytes());
-        return data;
+    if (dragOutExporter) {
+        const QByteArray bytes = data->data(DragPayload::mimeType);
+        delete data;
+        return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
     }
-    const QByteArray bytes = data->data(DragPayload::mimeType);
-    delete data;
-    return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
+    if (!snapshot.isNull())
+        data->setData(DragStore::mimeType, snapshot.toBytes());
+    return data;
 }
 
 void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)

@@ -63,14 +63,16 @@ QHash<QString, QByteArray> writeStore(const QString &folder, int seed, int paddi
     return writer.writeTo(folder) ? mlt : QHash<QString, QByteArray>();
 }
 
-// The catalogue of a store, as the window sets it up: drags out of it also offer files.
-std::unique_ptr<VELKView> catalogueOf(const QString &storeFolder)
+// The catalogue of a store; as the window sets it up, drags out of it also offer files.
+std::unique_ptr<VELKView> catalogueOf(const QString &storeFolder, bool offersFiles = true)
 {
     auto view = std::make_unique<VELKView>();
-    view->setDragOutExporter([](const QByteArray &, const StoreSnapshot &, const QString &) {
-        std::abort(); // no target here asks for the files
-        return QStringList();
-    });
+    if (offersFiles) {
+        view->setDragOutExporter([](const QByteArray &, const StoreSnapshot &, const QString &) {
+            std::abort(); // no target here asks for the files
+            return QStringList();
+        });
+    }
     view->loadStore(DesignStore(storeFolder));
     return view;
 }
@@ -95,7 +97,7 @@ std::unique_ptr<VELKView> catalogueOf(const QString &storeFolder)
     std::_Exit(file.error() == QFileDevice::NoError ? 0 : 1);
 }
 
-enum class Source { OtherProcess, ThisProcess };
+enum class Source { OtherProcess, ThisProcess, ThisProcessWithoutFiles };
 enum class Carried { AsMade, PayloadAlone, DamagedStore };
 
 } // namespace
@@ -147,8 +149,8 @@ void TestDragStore::init()
 std::unique_ptr<QMimeData> TestDragStore::dragOfStoreA(Source source, Carried carried)
 {
     auto data = std::make_unique<QMimeData>();
-    if (source == Source::ThisProcess) {
-        catalogueA = catalogueOf(storeA);
+    if (source != Source::OtherProcess) {
+        catalogueA = catalogueOf(storeA, source == Source::ThisProcess);
         data.reset(catalogueA->mimeData({catalogueA->topLevelItem(0)}));
     } else {
         QProcess process;
@@ -199,6 +201,8 @@ void TestDragStore::dropReadsTheDraggedStore_data()
         QTest::addRow("%s: A changed, nothing", name)
             << source << Carried::AsMade << true << QString();
     }
+    QTest::newRow("this process, catalogue without files: A's bytes")
+        << Source::ThisProcessWithoutFiles << Carried::AsMade << false << "A";
     // A drop of a payload alone keeps to the store of the drop's window.
     QTest::newRow("payload alone: B's bytes")
         << Source::OtherProcess << Carried::PayloadAlone << false << "B";
