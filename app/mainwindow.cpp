@@ -29,10 +29,11 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
     openStore(storeFolder);
 
     // Files dragged out to other programs are what a drop of the same items on a folder of
-    // the folder tree writes, with the same progress and the same warning.
+    // the folder tree writes, with the same progress and the same warning: read from the store
+    // the drag was made from, which the window may have left for another one since.
     ui.velkView->setDragOutExporter([this](const QByteArray &payload, const StoreSnapshot &store,
                                            const QString &folder) {
-        ExportJob job(designsPath, folder, payload);
+        ExportJob job(store.isNull() ? designsPath : store.dataPath(), folder, payload);
         job.setExpectedStore(store);
         new ExportProgress(&job, this);
         if (!job.run()) {

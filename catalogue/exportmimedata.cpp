@@ -2,6 +2,7 @@
 
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "dragstore.h"
 
 namespace {
 
@@ -20,19 +21,16 @@ ExportMimeData::ExportMimeData(const QByteArray &payload, const StoreSnapshot &s
 
 ExportMimeData::~ExportMimeData() = default;
 
-StoreSnapshot ExportMimeData::store() const
-{
-    return payloadStore;
-}
-
 QStringList ExportMimeData::formats() const
 {
-    return {DragPayload::mimeType, UriListType};
+    if (payloadStore.isNull())
+        return {DragPayload::mimeType, UriListType};
+    return {DragPayload::mimeType, UriListType, DragStore::mimeType};
 }
 
 bool ExportMimeData::hasFormat(const QString &mimeType) const
 {
-    return mimeType == DragPayload::mimeType || mimeType == UriListType;
+    return formats().contains(mimeType);
 }
 
 // QMimeData turns a list of URLs into the bytes of a URI list when bytes are asked for.
@@ -40,6 +38,8 @@ QVariant ExportMimeData::retrieveData(const QString &mimeType, QMetaType) const
 {
     if (mimeType == DragPayload::mimeType)
         return payload;
+    if (mimeType == DragStore::mimeType && !payloadStore.isNull())
+        return payloadStore.toBytes();
     if (mimeType == UriListType) {
         const QList<QUrl> files = exportedFiles();
         return QVariantList(files.cbegin(), files.cend());

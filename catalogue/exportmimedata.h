@@ -13,18 +13,21 @@
 class DragOutFolders;
 
 // The data of a catalogue drag that carries a payload, for our own folder tree and for other
-// programs alike: the payload under "velk/mlt", and the exported files under "text/uri-list".
+// programs alike: the payload under "velk/mlt", the exported files under "text/uri-list", and
+// the store that the payload's offsets were read from under DragStore's format (left out when
+// the store is null).
 //
 // The files are made only when a target first asks for the URL list: the exporter writes the
 // payload's tree into a fresh folder from DragOutFolders, exactly as a drop on that folder
 // does, and reports its own failures. The list holds what it made directly in that folder
 // (each dragged group's and subgroup's folder, each design's file) in the order of the payload.
 // Every later request, for the rest of the drag, gets the same list; asking for the payload
-// never makes a file. The files stay when this object goes: targets copy them after the drop.
+// or the store never makes a file. The files stay when this object goes: targets copy them
+// after the drop.
 //
-// It also carries the snapshot of the store that the payload's offsets were read from: a drop
-// or a target may come after the catalogue has followed a save of the store, and the export
-// must then find the payload's store, not the one the catalogue shows by then.
+// The store is the one the payload was read from, not the one its catalogue shows by the time
+// of the drop or of a target's request: the catalogue may have followed a save of the store
+// meanwhile, and a drop may be in a window that shows another store.
 class ExportMimeData : public QMimeData
 {
     Q_OBJECT
@@ -38,9 +41,6 @@ public:
     ExportMimeData(const QByteArray &payload, const StoreSnapshot &store, DragOutFolders &folders,
                    Exporter exporter);
     ~ExportMimeData() override;
-
-    // The store that the payload was read from.
-    StoreSnapshot store() const;
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;

@@ -2,6 +2,8 @@
 
 #include "designstore.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -19,6 +21,26 @@ StoreSnapshot::File fileOf(const struct stat &status)
     file.size = qint64(status.st_size);
     file.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return file;
+}
+
+constexpr quint16 BytesVersion = 1;
+// A snapshot's bytes hold two paths; more than this is no snapshot of ours.
+constexpr qsizetype MaxBytes = 64 * 1024;
+
+QDataStream &operator<<(QDataStream &out, const StoreSnapshot::File &file)
+{
+    return out << quint8(file.exists) << file.device << file.inode << file.size
+               << file.modifiedNs;
+}
+
+QDataStream &operator>>(QDataStream &in, StoreSnapshot::File &file)
+{
+    quint8 exists = 0;
+    in >> exists >> file.device >> file.inode >> file.size >> file.modifiedNs;
+    if (exists > 1)
+        in.setStatus(QDataStream::ReadCorruptData);
+    file.exists = exists == 1;
+    return in;
 }
 
 } // namespace
@@ -94,4 +116,36 @@ bool StoreSnapshot::operator==(const StoreSnapshot &other) const
 {
     return indexFilePath == other.indexFilePath && dataFilePath == other.dataFilePath
         && indexFile == other.indexFile && dataFile == other.dataFile;
+}
+
+QByteArray StoreSnapshot::toBytes() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << BytesVersion << indexFilePath << indexFile << dataFilePath << dataFile;
+    return bytes;
+}
+
+StoreSnapshot StoreSnapshot::fromBytes(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxBytes)
+        return {};
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint16 version = 0;
+    in >> version;
+    if (version != BytesVersion)
+        return {};
+    StoreSnapshot snapshot;
+    in >> snapshot.indexFilePath >> snapshot.indexFile >> snapshot.dataFilePath
+        >> snapshot.dataFile;
+    if (in.status() != QDataStream::Ok || !in.atEnd()
+        || !QDir::isAbsolutePath(snapshot.indexFilePath)
+        || !QDir::isAbsolutePath(snapshot.dataFilePath)) {
+        return {};
+    }
+    return snapshot;
 }

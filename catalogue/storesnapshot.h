@@ -1,6 +1,7 @@
 #ifndef STORESNAPSHOT_H
 #define STORESNAPSHOT_H
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -54,6 +55,14 @@ public:
 
     bool operator==(const StoreSnapshot &other) const;
     bool operator!=(const StoreSnapshot &other) const { return !(*this == other); }
+
+    // The snapshot as bytes, to travel to another process of this tool: a version, then each
+    // file's absolute path and identity, little-endian. fromBytes gives back an equal snapshot,
+    // and a null one for bytes that are not exactly one snapshot of a store: cut short, with
+    // bytes after it, of another version, or naming a file by a relative path, which would
+    // name another file in another process.
+    QByteArray toBytes() const;
+    static StoreSnapshot fromBytes(const QByteArray &bytes);
 
 private:
     QString indexFilePath;

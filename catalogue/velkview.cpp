@@ -2,6 +2,7 @@
 
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "dragstore.h"
 #include "hashlookup.h"
 #include "indexfiling.h"
 #include "indexreader.h"
@@ -425,18 +426,24 @@ StoreSnapshot VELKView::loadedStore() const
 }
 
 // The dragged items in the order Qt hands them over, each as DragPayload::writeItem writes it,
-// with a trace line for each subgroup of a dragged group.
+// with a trace line for each subgroup of a dragged group. A payload travels with the store it
+// was read from (DragStore), so that a drop anywhere reads it from there.
 QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
     DragPayload payload;
     for (const QTreeWidgetItem *item : items)
         payload.writeItem(static_cast<const VELKItem *>(item), traceSubgroup);
     QMimeData *data = payload.toMimeData();
-    if (!dragOutExporter || !data->hasFormat(DragPayload::mimeType))
+    if (!data->hasFormat(DragPayload::mimeType))
         return data;
-    const QByteArray bytes = data->data(DragPayload::mimeType);
-    delete data;
-    return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
+    if (dragOutExporter) {
+        const QByteArray bytes = data->data(DragPayload::mimeType);
+        delete data;
+        return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
+    }
+    if (!snapshot.isNull())
+        data->setData(DragStore::mimeType, snapshot.toBytes());
+    return data;
 }
 
 void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)

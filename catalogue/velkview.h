@@ -17,9 +17,10 @@ class DragOutFolders;
 class VELKItem;
 
 // The design catalogue: every design of the design index file under its group and subgroup,
-// in order of first occurrence. Dragging items out of it carries the drag payload, and, once an
-// exporter is set, the exported files for other programs too (ExportMimeData). A drag offers
-// a copy only: the catalogue never loses items.
+// in order of first occurrence. Dragging items out of it carries the drag payload with the
+// snapshot of the store it was read from (DragStore), and, once an exporter is set, the
+// exported files for other programs too (ExportMimeData). A drag offers a copy only: the
+// catalogue never loses items.
 //
 // The catalogue keeps the snapshot of the store it loaded (loadStore), so that an export can
 // tell whether the store is still the one shown, and can load it again keeping what the user
@@ -52,7 +53,8 @@ public:
     // The snapshot of the store the catalogue shows; null before the first loadStore.
     StoreSnapshot loadedStore() const;
 
-    // Encodes the dragged items as the drag payload (QTreeWidget's drag data operation).
+    // Encodes the dragged items as the drag payload, with the loaded store's snapshot when
+    // there is one (QTreeWidget's drag data operation).
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
     // From now on a drag that carries a payload also offers its files, made by exporter in

@@ -2,8 +2,8 @@
 
 #include "designstore.h"
 #include "dragpayload.h"
+#include "dragstore.h"
 #include "exportjob.h"
-#include "exportmimedata.h"
 #include "mltconversion.h"
 
 #include <QDataStream>
@@ -36,11 +36,17 @@ bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
         dropOutcome = {{{folder, tr("is not a folder")}}};
         return false;
     }
-    ExportJob job(designsPath, folder, data ? data->data(DragPayload::mimeType) : QByteArray());
-    // A drag from the catalogue names the store its payload was read from: the catalogue may
-    // have followed a save of the store while the drag was on its way.
-    const auto *fromCatalogue = qobject_cast<const ExportMimeData *>(data);
-    job.setExpectedStore(fromCatalogue ? fromCatalogue->store() : expectedStore);
+    // A drag from the tool names the store its payload was read from: the drag may come from
+    // a window on another store, or from this window's catalogue before it followed a save.
+    const std::optional<StoreSnapshot> dragged = DragStore::of(data);
+    if (dragged && dragged->isNull()) {
+        dropOutcome = {{{tr("the dragged designs"),
+                         tr("the drag does not say which design store they are from")}}};
+        return false;
+    }
+    ExportJob job(dragged ? dragged->dataPath() : designsPath, folder,
+                  data ? data->data(DragPayload::mimeType) : QByteArray());
+    job.setExpectedStore(dragged ? *dragged : expectedStore);
     emit exportStarted(&job);
     const bool exported = job.run();
     dropOutcome = job.outcome();

@@ -32,8 +32,12 @@ public:
 
     // Exports the payload of data into the folder at parent, and returns once every file is
     // written or has failed. Returns false when anything of it could not be exported or the
-    // export was cancelled; lastDropFailures() then names what. A store that is no longer the
-    // expected one gets nothing written; the outcome says storeChanged.
+    // export was cancelled; lastDropFailures() then names what. The designs are read from the
+    // store that data names (DragStore), checked against the snapshot it carries; a payload
+    // alone is read from this model's designs path, checked against the expected store. A
+    // store that is no longer the expected one gets nothing written; the outcome says
+    // storeChanged. Data that names its store in a form that cannot be read gets nothing
+    // written either.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
@@ -41,11 +45,11 @@ public:
     QStringList lastDropFailures() const;
     ExportOutcome lastDropOutcome() const;
 
-    // The design data file that drops read: the store's, as the window decides it.
+    // The design data file that drops of a payload alone read: the store's, as the window
+    // decides it.
     void setDesignsPath(const QString &path);
-    // The store that drops must find unchanged, as the catalogue read it (ExportJob's check);
-    // a null snapshot, the default, is not checked. A drag from the catalogue's own view
-    // (ExportMimeData) is checked against the store its payload was read from instead.
+    // The store that drops of a payload alone must find unchanged, as the catalogue read it
+    // (ExportJob's check); a null snapshot, the default, is not checked.
     void setExpectedStore(const StoreSnapshot &store);
 
     // Turns recordCount component records, read from designData at its position, into the

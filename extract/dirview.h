@@ -9,8 +9,9 @@ class DirModel;
 
 // The folder tree: the file system's folders, onto which catalogue drags are dropped. A drag
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
-// the drop goes to that folder. A drop that finds the store changed since the catalogue read
-// it writes nothing and announces storeChanged(), before its warning is shown.
+// the drop goes to that folder, read from the store the drag names (DirModel). A drop that
+// finds the store changed since the catalogue read it writes nothing and announces
+// storeChanged(), before its warning is shown.
 class DirView : public QTreeView
 {
     Q_OBJECT
@@ -19,9 +20,9 @@ public:
     explicit DirView(QWidget *parent = nullptr);
     ~DirView() override;
 
-    // The design data file that drops on this tree read.
+    // The design data file that drops of a payload alone read (DirModel::setDesignsPath).
     void setDesignsPath(const QString &path);
-    // The store that drops must find unchanged (DirModel::setExpectedStore).
+    // The store that such drops must find unchanged (DirModel::setExpectedStore).
     void setExpectedStore(const StoreSnapshot &store);
 
 signals:

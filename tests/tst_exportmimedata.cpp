@@ -3,9 +3,11 @@
 // folders they are made in go with DragOutFolders, and the folders of a process that was
 // killed go at the next start.
 
+#include "designstore.h"
 #include "dirmodel.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "dragstore.h"
 #include "exportjob.h"
 #include "exportmimedata.h"
 #include "foldertree.h"
@@ -52,6 +54,7 @@ private slots:
     void init();
     void cleanup();
 
+    void formatsOfferPayloadAndFiles_data();
     void formatsOfferPayloadAndFiles();
     void payloadMakesNoFile();
     void uriListMakesTheDropsTreeOnce_data();
@@ -113,15 +116,34 @@ ExportMimeData::Exporter TestExportMimeData::dropExporter()
     };
 }
 
+void TestExportMimeData::formatsOfferPayloadAndFiles_data()
+{
+    QTest::addColumn<bool>("withStore");
+    QTest::newRow("with its store") << true;
+    QTest::newRow("without a store") << false;
+}
+
+// The payload and the files, and the store the payload was read from when there is one: none
+// of it makes a file.
 void TestExportMimeData::formatsOfferPayloadAndFiles()
 {
+    QFETCH(bool, withStore);
+
     DragOutFolders folders(base->path());
-    const ExportMimeData data(QByteArrayLiteral("\x01\x00"), {}, folders, dropExporter());
-    QCOMPARE(data.formats(), (QStringList{"velk/mlt", "text/uri-list"}));
-    QVERIFY(data.hasFormat(QStringLiteral("velk/mlt")));
-    QVERIFY(data.hasFormat(QStringLiteral("text/uri-list")));
+    const StoreSnapshot snapshot =
+        withStore ? StoreSnapshot::of(DesignStore(store.path())) : StoreSnapshot();
+    const ExportMimeData data(QByteArrayLiteral("\x01\x00"), snapshot, folders, dropExporter());
+    QStringList formats{"velk/mlt", "text/uri-list"};
+    if (withStore)
+        formats.append(QStringLiteral("application/x-velk-store"));
+    QCOMPARE(data.formats(), formats);
+    for (const QString &format : std::as_const(formats))
+        QVERIFY(data.hasFormat(format));
+    QCOMPARE(data.hasFormat(QStringLiteral("application/x-velk-store")), withStore);
     QVERIFY(!data.hasFormat(QStringLiteral("velk/empty")));
     QVERIFY(!data.hasFormat(QStringLiteral("text/plain")));
+    QCOMPARE(DragStore::of(&data), withStore ? std::optional(snapshot) : std::nullopt);
+    QCOMPARE(exports, 0);
 }
 
 void TestExportMimeData::payloadMakesNoFile()
