@@ -20,6 +20,8 @@ struct Pool
     // handed over only while there are more of them than functions waiting, so that every
     // function that start() took has a thread that takes it.
     size_t idle = 0;
+    // Whether the system refused the last thread asked of it: said once, not for every writer.
+    bool refused = false;
 };
 
 // Never destroyed: idle threads wait on it until the process ends.
@@ -88,11 +90,15 @@ ExportThreads::Task ExportThreads::start(std::function<void()> function)
             try {
                 std::thread(serve, std::ref(threads)).detach();
             } catch (const std::system_error &error) {
-                qWarning("ExportThreads: Thread creation error: %s; the work is done on the "
-                         "calling thread",
-                         error.what());
+                if (!threads.refused) {
+                    qWarning("ExportThreads: Thread creation error: %s; the calling thread "
+                             "does the work",
+                             error.what());
+                }
+                threads.refused = true;
                 return Task();
             }
+            threads.refused = false;
             ++threads.idle;
         }
         threads.waiting.push_back(std::move(task));
