@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,6 +10,9 @@
 #include <thread>
 
 namespace {
+
+// A thread idle this long ends; the next export within it finds the thread waiting.
+constexpr std::chrono::seconds IdleThreadLife(30);
 
 // The threads and the functions handed to them that no thread has taken yet.
 struct Pool
@@ -24,7 +28,7 @@ struct Pool
     bool refused = false;
 };
 
-// Never destroyed: idle threads wait on it until the process ends.
+// Never destroyed: idle threads may still wait on it when the process ends.
 Pool &pool()
 {
     static Pool *const threads = new Pool;
@@ -35,7 +39,11 @@ void serve(Pool &threads)
 {
     std::unique_lock<std::mutex> locked(threads.lock);
     for (;;) {
-        threads.handedOver.wait(locked, [&] { return !threads.waiting.empty(); });
+        if (!threads.handedOver.wait_for(locked, IdleThreadLife,
+                                         [&] { return !threads.waiting.empty(); })) {
+            --threads.idle;
+            return;
+        }
         std::function<void()> function = std::move(threads.waiting.front());
         threads.waiting.pop_front();
         --threads.idle;

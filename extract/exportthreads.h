@@ -16,7 +16,7 @@
 // When the system has no thread to give (a user at the limit of processes), start() says so
 // at once and the function is not run: the caller does that work itself. Nothing of a failed
 // start stays behind, so the next start() asks the system again and gets threads as soon as
-// there are threads to be had. Safe from any thread. Idle threads end with the process.
+// there are threads to be had. Safe from any thread. A thread idle for half a minute ends.
 class ExportThreads
 {
 public:
