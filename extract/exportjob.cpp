@@ -1,7 +1,9 @@
 #include "exportjob.h"
 
+#include "descriptorsleft.h"
 #include "dragpayload.h"
 #include "exportplan.h"
+#include "exportthreads.h"
 #include "filereplacer.h"
 #include "mltconversion.h"
 #include "storefile.h"
@@ -10,21 +12,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#ifdef __SANITIZE_THREAD__
-#include <sanitizer/tsan_interface.h>
-#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,96 +38,8 @@ constexpr int DefaultFilesPerWriter = 64;
 // time and 16 took 0.24; in one folder, more than 4 gained nothing.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
-// A pooled thread begins a task within microseconds; one that has not in this long never will.
-constexpr int NoThreadAfterMs = 1000;
-
-// The threads that exports are planned and written on. A thread is taken from here for each
-// export rather than started for it: under the sanitizers, starting and ending a thread took
-// longer than exporting a few designs (0.43 of 0.83 ms for one small export). An export waits
-// for its own work only, so the limit is one that no number of exports at once reaches.
-//
-// The pool is never destroyed: its destructor waits for every task it took, and a task whose
-// thread could not be started stays taken for good, so the process would never end. Every
-// export has returned from its tasks before it returns, and idle threads end with the process.
-QThreadPool &exportThreads()
-{
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(1024);
-        return threads;
-    }();
-    return *pool;
-}
-
-// The thread sanitizer does not see into Qt's libraries, and so not that the pool runs a task
-// only after start() has handed it over; without being told, it takes everything the task
-// reads of what run() prepared for a race.
-enum Handover { HandOver, TakeOver };
-void tellThreadSanitizer(Handover step)
-{
-#ifdef __SANITIZE_THREAD__
-    if (step == HandOver)
-        __tsan_release(&exportThreads());
-    else
-        __tsan_acquire(&exportThreads());
-#else
-    Q_UNUSED(step);
-#endif
-}
-
-// A function run once on a pooled thread, unless the calling thread takes it back before a
-// thread has begun it. Qt's pool drops a task without a word when the system has no thread
-// left to start (only a warning says so), and a task taken back is never run, so that an
-// export never waits for a thread that did not start.
-class PooledTask
-{
-public:
-    explicit PooledTask(std::function<void()> function)
-    {
-        std::function<void()> task = [shared = shared, function = std::move(function)] {
-            tellThreadSanitizer(TakeOver);
-            {
-                std::lock_guard<std::mutex> begin(shared->lock);
-                if (shared->takenBack)
-                    return;
-                shared->begun = true;
-            }
-            function();
-            std::lock_guard<std::mutex> end(shared->lock);
-            shared->returned = true;
-            shared->done.notify_one();
-        };
-        tellThreadSanitizer(HandOver);
-        exportThreads().start(std::move(task));
-    }
-
-    // True when no thread had begun the function, which then never runs.
-    bool takeBack()
-    {
-        std::lock_guard<std::mutex> taking(shared->lock);
-        shared->takenBack = !shared->begun;
-        return shared->takenBack;
-    }
-
-    // Until the thread that began the function has returned from it; at once when it was
-    // taken back.
-    void wait()
-    {
-        std::unique_lock<std::mutex> waiting(shared->lock);
-        shared->done.wait(waiting, [this] { return shared->takenBack || shared->returned; });
-    }
-
-private:
-    struct Shared
-    {
-        std::mutex lock;
-        std::condition_variable done;
-        bool begun = false;
-        bool takenBack = false;
-        bool returned = false;
-    };
-    const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-};
+// What a writer holds open at most: the folder of its batch and the file it writes there.
+constexpr int DescriptorsPerWriter = 2;
 
 // Planned files [begin, end), all in one folder.
 struct FileRange
@@ -372,35 +279,23 @@ bool ExportJob::run()
     } else {
         QEventLoop loop;
         connect(this, &ExportJob::workFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer progressTimer;
-        connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
-        progressTimer.start(ProgressIntervalMs);
-        PooledTask planner([this] {
+        ExportThreads::Task planner = ExportThreads::start([this] {
             work();
             emit workFinished(QPrivateSignal());
         });
-        // A thread that has not begun the work in a second will not: the work is done here,
-        // the window waiting, rather than never.
-        // A timer of its own rather than QTimer::singleShot, which would leave an object to be
-        // deleted later by an event loop that a script's export may never run again.
-        QTimer noThread;
-        noThread.setSingleShot(true);
-        connect(&noThread, &QTimer::timeout, &loop, [&] {
-            if (planner.takeBack()) {
-                work();
-                loop.quit();
-            }
-        });
-        noThread.start(NoThreadAfterMs);
-        loop.exec();
-        // The loop also ends when the application quits: then the export stops early, and
-        // work that no thread has begun plans nothing.
-        if (!state->finished) {
-            cancel();
-            if (planner.takeBack())
-                work();
+        if (planner.isStarted()) {
+            QTimer progressTimer;
+            connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
+            progressTimer.start(ProgressIntervalMs);
+            loop.exec();
+            // The loop also ends when the application quits: then the export stops early.
+            if (!state->finished)
+                cancel();
+            planner.wait();
+        } else {
+            // No thread to be had: the work is done here, the window waiting.
+            work();
         }
-        planner.wait();
     }
 
     std::vector<ExportPlan::Failure> all = state->plan->failures();
@@ -483,17 +378,21 @@ void ExportJob::work()
     state->written.assign(fileCount, false);
     state->planned = int(fileCount);
 
-    const int writers =
+    // Each writer beyond the first needs descriptors of its own; the first writes with
+    // whatever is left, and fails the designs it cannot open files for with the reason.
+    const int byFiles =
         int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
-    // A writer that begins once this thread has taken every batch would find none.
-    std::vector<std::unique_ptr<PooledTask>> others;
+    const int byDescriptors =
+        DescriptorsLeft::count(byFiles * DescriptorsPerWriter) / DescriptorsPerWriter;
+    const int writers = std::clamp(byDescriptors, 1, byFiles);
+    // A writer that the system gives no thread leaves its share to the others, and one that
+    // begins once every batch is taken finds none.
+    std::vector<ExportThreads::Task> others;
     for (int i = 1; i < writers; ++i)
-        others.push_back(std::make_unique<PooledTask>([this] { state->writeFiles(cancelled); }));
+        others.push_back(ExportThreads::start([this] { state->writeFiles(cancelled); }));
     state->writeFiles(cancelled);
-    for (const std::unique_ptr<PooledTask> &other : others) {
-        other->takeBack();
-        other->wait();
-    }
+    for (ExportThreads::Task &other : others)
+        other.wait();
     state->finished = true;
 }
 

@@ -23,6 +23,10 @@
 // works, run() keeps the calling thread's events going, so that a window repaints and answers
 // and cancel() can be called from there; progressed() reports designs done of planned. A small
 // payload of few records is exported on the calling thread alone, without threads or events.
+// There are no more writers than the file descriptors left to the process can serve; where
+// too few are left for even one, the designs that cannot be written fail with the reason.
+// Where the system gives no thread, the calling thread does the work alone, its events
+// waiting; the next export takes threads again as soon as there are threads to be had.
 //
 // A failure fails its folder or design alone, with its reason; the rest goes on. Cancelling,
 // or the calling thread's event loops being told to quit, lets every writer finish the file it
