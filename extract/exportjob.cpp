@@ -114,6 +114,7 @@ struct ExportJob::Work
     int dropFolder = -1;
     int dataFile = -1;
     StoreSnapshot::File dataAtOpen; // the data file as the export opened it
+    QString dataProblem;            // why the data file could not be opened, when it could not
     std::atomic<bool> dataChanged{false};
     std::unique_ptr<ExportPlan> plan;
     std::atomic<int> planned{0};
@@ -182,7 +183,7 @@ QString ExportJob::Work::writeFile(const ExportPlan::File &file, int folder, QBy
 {
     if (file.recordCount > 0) {
         if (dataFile < 0)
-            return tr("the store's data file cannot be read");
+            return dataProblem;
         const auto changed = [] { return tr("the design store changed during the export"); };
         if (dataChanged.load(std::memory_order_relaxed))
             return changed();
@@ -264,8 +265,13 @@ bool ExportJob::run()
     }
     // A design that needs data that cannot be read fails alone; a data file that is not a
     // regular file is not read at all (StoreFile).
-    state->dataFile = StoreFile::open(designsPath).release();
-    state->dataAtOpen = StoreSnapshot::File::ofDescriptor(state->dataFile);
+    // A data file that is there but cannot be opened (no descriptor left, say) is compared by
+    // its path, so that the designs fail with that reason rather than a store that changed.
+    StoreFile data = StoreFile::open(designsPath);
+    state->dataAtOpen = data.isOpen() ? StoreSnapshot::File::ofDescriptor(data.descriptor())
+                                      : StoreSnapshot::File::at(designsPath);
+    state->dataProblem = data.problem();
+    state->dataFile = data.release();
     if (!expectedStore.isNull()
         && (state->dataAtOpen != expectedStore.data()
             || StoreSnapshot::File::at(expectedStore.indexPath()) != expectedStore.index())) {

@@ -6,6 +6,7 @@
 
 #include "exportfixture.h"
 #include "exportjob.h"
+#include "storesnapshot.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -70,6 +71,10 @@ void dropWithDescriptorsLeft(const QString &folder, int left)
                   payloadFile.readAll());
     payloadFile.close();
     job.setThreadThresholds(0, 1);
+    // As the window and velk-export do: a data file that cannot be opened is no changed store.
+    const QString dataPath = folder + QStringLiteral("/designs.bin");
+    job.setExpectedStore(StoreSnapshot(folder + QStringLiteral("/designs.idx"), {}, dataPath,
+                                       StoreSnapshot::File::at(dataPath)));
 
     const std::set<int> open = openDescriptors();
     int free = 0;
@@ -285,6 +290,7 @@ void TestExportLimits::descriptorsLeftForWriting_data()
 {
     QTest::addColumn<int>("left");
     QTest::addColumn<bool>("written");
+    QTest::newRow("none for the data file") << -1 << false;
     QTest::newRow("none") << 0 << false;
     QTest::newRow("one: a folder, no file in it") << 1 << false;
     QTest::newRow("two: one writer") << 2 << true;
@@ -320,8 +326,10 @@ void TestExportLimits::descriptorsLeftForWriting()
         QVERIFY2(lines.first() == "exported=0 done=0", child.out.left(400).constData());
         QCOMPARE(lines.size(), PayloadDesigns + 2);
         for (int i = 0; i < PayloadDesigns; ++i) {
-            QCOMPARE(QString::fromUtf8(lines[i + 1]),
-                     QStringLiteral("failed D%1: %2").arg(i).arg(TooManyOpenFiles));
+            const QString line = QString::fromUtf8(lines[i + 1]);
+            QVERIFY2(line.startsWith(QStringLiteral("failed D%1: ").arg(i))
+                         && line.endsWith(TooManyOpenFiles),
+                     qPrintable(line));
         }
         QCOMPARE(namesIn(drop), QStringList());
     }
