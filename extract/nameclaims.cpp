@@ -83,15 +83,15 @@ NameClaims::~NameClaims()
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
-                             const QByteArray &name, int &error)
+                             const QString &name, const FileSystemNaming &naming, int &error)
 {
-    QByteArray fileName = name + ".mlt";
+    QByteArray fileName = naming.fitted(name, QStringLiteral(".mlt"));
     error = take(handle, identity, folder, fileName);
     if (error != EEXIST)
         return error == 0 ? fileName : QByteArray();
-    int &copy = nextCopy[identity + name];
+    int &copy = nextCopy[identity + fileName];
     for (copy = std::max(copy, 2);; ++copy) {
-        fileName = name + " (" + QByteArray::number(copy) + ").mlt";
+        fileName = naming.fitted(name, QStringLiteral(" (%1).mlt").arg(copy));
         error = take(handle, identity, folder, fileName);
         if (error == 0) {
             ++copy;

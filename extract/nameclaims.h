@@ -1,9 +1,12 @@
 #ifndef NAMECLAIMS_H
 #define NAMECLAIMS_H
 
+#include "filesystemnaming.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -34,14 +37,15 @@ public:
     NameClaims &operator=(const NameClaims &) = delete;
 
     // The file name for a design called name in the open folder handle: name with ".mlt", or
-    // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet.
+    // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet,
+    // each fitted to the folder's naming (a long name shortened to leave room for its number).
     // folder is the caller's number for the folder, for release(). Numbering goes on where the
-    // last claim of the same name stopped, so that many designs of one name cost no more per
-    // design than a few. Where the file system folds names but cannot be asked (its disk is
-    // full, say), the result is empty and error says why: a name given out unasked could be
-    // one file with another design's.
-    QByteArray claim(int handle, const QByteArray &identity, int folder, const QByteArray &name,
-                     int &error);
+    // last claim of a name that fitted the same stopped, so that many designs of one name cost
+    // no more per design than a few. Where the file system folds names but cannot be asked (its
+    // disk is full, say), the result is empty and error says why: a name given out unasked
+    // could be one file with another design's.
+    QByteArray claim(int handle, const QByteArray &identity, int folder, const QString &name,
+                     const FileSystemNaming &naming, int &error);
     // Whether the folder name is new in the open folder handle in this drop: false when it was
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
@@ -66,7 +70,7 @@ private:
 
     const QByteArray standInName; // the hidden folder's, random for each drop
     QSet<QByteArray> claimed;         // folder identity + entry name
-    QHash<QByteArray, int> nextCopy;  // folder identity + design name: where numbering goes on
+    QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
     std::vector<std::pair<dev_t, bool>> foldingDevices; // a drop's few devices, asked once each
     std::vector<int> standIns;        // the folders that hidden folders were made in
     int heldFolder = -1;              // the folder whose hidden folder is open

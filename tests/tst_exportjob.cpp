@@ -297,7 +297,9 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
     {
         // Failures of planning and of writing among designs that are written.
         Drop drop;
+        // A name too long for a file is shortened to fit, with ".mlt" or alone.
         const QString longName(300, QLatin1Char('n'));
+        const QString fittedName(251, QLatin1Char('n'));
         for (int f = 0; f < 6; ++f) {
             drop.top();
             drop.enter(QStringLiteral("F%1").arg(f));
@@ -309,8 +311,7 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
                     drop.payload->writeDesign(QStringLiteral("Endless"), INT_MAX, light[3].offset);
                     drop.fails(QStringLiteral("Endless"), CutShort);
                 } else if (d == 50 && f == 3) {
-                    drop.payload->writeDesign(longName, light[3].recordCount, light[3].offset);
-                    drop.fails(longName, FileNameTooLong);
+                    addLight(drop, longName, 3, fittedName + QStringLiteral(".mlt"));
                 } else if (d == 50 && f == 4) {
                     drop.payload->writeDesign(QStringLiteral("Nowhere"), 1, -24);
                     drop.fails(QStringLiteral("Nowhere"), CutShort);
@@ -326,11 +327,10 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
         }
         drop.top();
         drop.payload->writeFolder(longName);
-        drop.fails(longName, FileNameTooLong);
-        drop.payload->writeFolder(QStringLiteral("Below it"));
-        drop.fails(QStringLiteral("Below it"), FileNameTooLong);
-        drop.payload->writeDesign(QStringLiteral("In the long folder"), 1, light[0].offset);
-        drop.fails(QStringLiteral("In the long folder"), FileNameTooLong);
+        drop.folder = QString(255, QLatin1Char('n')) + QLatin1Char('/');
+        drop.tree.append(drop.folder);
+        drop.enter(QStringLiteral("Below it"));
+        addLight(drop, QStringLiteral("In the long folder"), 0);
         drop.top();
         drop.enter(QStringLiteral("Last"));
         addLight(drop, QStringLiteral("D"), 5);
@@ -496,18 +496,6 @@ void TestExportJob::failingFileFailsItsDesignAlone_data()
         }
         return drop;
     };
-    {
-        const QString longName(252, QLatin1Char('n'));
-        const Drop drop = make([&](Drop &drop, int f, int d) {
-            if (f != 3 || d != 50)
-                return false;
-            drop.payload->writeDesign(longName, light[1].recordCount, light[1].offset);
-            drop.fails(longName, FileNameTooLong);
-            return true;
-        });
-        QTest::newRow("name too long") << Fault::None << drop.bytes() << drop.sortedTree()
-                                       << drop.failures;
-    }
     {
         Drop drop = make([&](Drop &drop, int f, int d) {
             if (f != 3 || d != 50)

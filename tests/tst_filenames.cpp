@@ -1,0 +1,251 @@
+// File names as the file system of the folder they go into takes them. On a card's exFAT the
+// characters that it refuses, and a folder's trailing dot or space, become "_"; on a disk's
+// file system names stay as they are. A name too long for the file system (in UTF-8 bytes on a
+// disk, in UTF-16 units on a card) is shortened at a character boundary so that it fits with its
+// number and ".mlt", and names that come out alike are numbered as designs of one name are.
+
+#include "dragpayload.h"
+#include "exfatcard.h"
+#include "exportfixture.h"
+#include "exportjob.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace exportfixture;
+
+namespace {
+
+QString times(const QString &text, int count)
+{
+    return text.repeated(count);
+}
+
+const QString Accented = QStringLiteral("\u00e9");          // 2 bytes in UTF-8, 1 UTF-16 unit
+const QString Emoji = QStringLiteral("\U0001F600");         // 4 bytes, 2 units
+const QString AccentedE = QStringLiteral("e\u0301");        // one character of 3 bytes, 2 units
+
+QStringList withMlt(const QStringList &stems)
+{
+    QStringList names;
+    for (const QString &stem : stems)
+        names.append(stem + QStringLiteral(".mlt"));
+    return names;
+}
+
+} // namespace
+
+class TestFileNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void designNamesOnACard_data() { designNames(); }
+    void designNamesOnACard();
+    void designNamesOnADisk_data() { designNames(); }
+    void designNamesOnADisk();
+    void folderNamesOnACard_data() { folderNames(); }
+    void folderNamesOnACard();
+    void folderNamesOnADisk_data() { folderNames(); }
+    void folderNamesOnADisk();
+
+private:
+    void designNames();
+    void folderNames();
+    // Exports the designs called names into a new folder in parent, and gives the folder's
+    // tree, followed by "name: reason" for each failure.
+    QStringList exportDesigns(const QString &parent, const QStringList &names);
+    // Exports one design into a folder for each of groups, each group starting from the drop
+    // folder, and gives the tree as exportDesigns does.
+    QStringList exportGroups(const QString &parent, const QStringList &groups);
+    QStringList exportPayload(const QString &parent, const DragPayload &payload);
+    void needCard();
+
+    QTemporaryDir work;
+    ExfatCard card;
+    QString cardProblem;
+    StoredDesign design;
+    int drops = 0;
+};
+
+void TestFileNames::initTestCase()
+{
+    QVERIFY(work.isValid());
+    StoreWriter store;
+    design.recordCount = 3;
+    design.offset = store.addDesign("G", "S", "d", cyclingRecords(1, 3, 3));
+    QVERIFY(store.writeTo(work.filePath(QStringLiteral("store"))));
+    QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("card"))));
+    QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("disk"))));
+    cardProblem = card.mount(work.filePath(QStringLiteral("card.img")),
+                             work.filePath(QStringLiteral("card")));
+}
+
+// names: the designs of one drop; onCard, onDisk: their files, in order.
+void TestFileNames::designNames()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("onCard");
+    QTest::addColumn<QStringList>("onDisk");
+
+    const QStringList refused{QStringLiteral("Bath: small"), QStringLiteral("What?"),
+                              QStringLiteral("Star*"),       QStringLiteral("Quote\"d"),
+                              QStringLiteral("<angle>"),     QStringLiteral("pipe|x"),
+                              QStringLiteral("tab\tstop"),   QStringLiteral("bell\a")};
+    QTest::newRow("characters a card refuses")
+        << refused
+        << withMlt({QStringLiteral("Bath_ small"), QStringLiteral("What_"),
+                    QStringLiteral("Star_"), QStringLiteral("Quote_d"), QStringLiteral("_angle_"),
+                    QStringLiteral("pipe_x"), QStringLiteral("tab_stop"), QStringLiteral("bell_")})
+        << withMlt(refused);
+    QTest::newRow("names mapped alike are numbered")
+        << QStringList{QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")}
+        << QStringList{QStringLiteral("a_b.mlt"), QStringLiteral("a_b (2).mlt"),
+                       QStringLiteral("a_b (3).mlt")}
+        << withMlt({QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")});
+    QTest::newRow("a trailing dot before .mlt")
+        << QStringList{QStringLiteral("Trail.")} << QStringList{QStringLiteral("Trail..mlt")}
+        << QStringList{QStringLiteral("Trail..mlt")};
+
+    const QString latin127 = QStringLiteral("a") + times(Accented, 126);
+    QTest::newRow("127 Latin-1 letters, 126 accented")
+        << QStringList{latin127} << withMlt({latin127})
+        << withMlt({QStringLiteral("a") + times(Accented, 125)});
+    const QString latin124 = times(Accented, 124);
+    QTest::newRow("the second design of 124 accented letters")
+        << QStringList{latin124, latin124}
+        << QStringList{latin124 + QStringLiteral(".mlt"), latin124 + QStringLiteral(" (2).mlt")}
+        << QStringList{latin124 + QStringLiteral(".mlt"),
+                       times(Accented, 123) + QStringLiteral(" (2).mlt")};
+    const QString longX = times(Accented, 130) + QStringLiteral("x");
+    const QString longY = times(Accented, 130) + QStringLiteral("y");
+    QTest::newRow("two long names shortened alike")
+        << QStringList{longX, longY} << withMlt({longX, longY})
+        << QStringList{times(Accented, 125) + QStringLiteral(".mlt"),
+                       times(Accented, 123) + QStringLiteral(" (2).mlt")};
+    QTest::newRow("300 ASCII letters")
+        << QStringList{times(QStringLiteral("x"), 300)}
+        << withMlt({times(QStringLiteral("x"), 251)})
+        << withMlt({times(QStringLiteral("x"), 251)});
+    QTest::newRow("300 accented letters")
+        << QStringList{times(Accented, 300)} << withMlt({times(Accented, 251)})
+        << withMlt({times(Accented, 125)});
+    QTest::newRow("a character beyond 16 bits is not split")
+        << QStringList{times(Emoji, 70), times(Emoji, 200)}
+        << withMlt({times(Emoji, 70), times(Emoji, 125)})
+        << withMlt({times(Emoji, 62), times(Emoji, 61) + QStringLiteral(" (2)")});
+    QTest::newRow("an accent stays with its letter")
+        << QStringList{times(AccentedE, 100), times(AccentedE, 200)}
+        << withMlt({times(AccentedE, 100), times(AccentedE, 125)})
+        << withMlt({times(AccentedE, 83), times(AccentedE, 82) + QStringLiteral(" (2)")});
+}
+
+// groups: one design "d" in each, each from the drop folder; onCard, onDisk: the tree.
+void TestFileNames::folderNames()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("onCard");
+    QTest::addColumn<QStringList>("onDisk");
+
+    QTest::newRow("characters a card refuses")
+        << QStringList{QStringLiteral("Bath: small")}
+        << QStringList{QStringLiteral("Bath_ small/"), QStringLiteral("Bath_ small/d.mlt")}
+        << QStringList{QStringLiteral("Bath: small/"), QStringLiteral("Bath: small/d.mlt")};
+    QTest::newRow("a trailing dot or space")
+        << QStringList{QStringLiteral("Trail."), QStringLiteral("Space ")}
+        << QStringList{QStringLiteral("Space_/"), QStringLiteral("Space_/d.mlt"),
+                       QStringLiteral("Trail_/"), QStringLiteral("Trail_/d.mlt")}
+        << QStringList{QStringLiteral("Space /"), QStringLiteral("Space /d.mlt"),
+                       QStringLiteral("Trail./"), QStringLiteral("Trail./d.mlt")};
+    QTest::newRow("names mapped alike are one folder")
+        << QStringList{QStringLiteral("Gear?"), QStringLiteral("Gear*")}
+        << QStringList{QStringLiteral("Gear_/"), QStringLiteral("Gear_/d (2).mlt"),
+                       QStringLiteral("Gear_/d.mlt")}
+        << QStringList{QStringLiteral("Gear*/"), QStringLiteral("Gear*/d.mlt"),
+                       QStringLiteral("Gear?/"), QStringLiteral("Gear?/d.mlt")};
+    const QString onCard = times(Accented, 255);
+    const QString onDisk = times(Accented, 127);
+    QTest::newRow("300 accented letters")
+        << QStringList{times(Accented, 300)}
+        << QStringList{onCard + QLatin1Char('/'), onCard + QStringLiteral("/d.mlt")}
+        << QStringList{onDisk + QLatin1Char('/'), onDisk + QStringLiteral("/d.mlt")};
+}
+
+void TestFileNames::needCard()
+{
+    if (!cardProblem.isEmpty())
+        QSKIP(qPrintable(cardProblem));
+}
+
+QStringList TestFileNames::exportPayload(const QString &parent, const DragPayload &payload)
+{
+    const QString drop = parent + QLatin1Char('/') + QString::number(++drops);
+    if (!QDir().mkdir(drop))
+        return {QStringLiteral("no drop folder ") + drop};
+    ExportJob job(work.filePath(QStringLiteral("store/designs.bin")), drop, payloadBytes(payload));
+    job.run();
+    QStringList result = FolderTree::linesOf(drop, FolderTree::Files::PathsOnly);
+    for (const ExportFailure &failure : job.failures())
+        result.append(failure.name + QStringLiteral(": ") + failure.reason);
+    return result;
+}
+
+QStringList TestFileNames::exportDesigns(const QString &parent, const QStringList &names)
+{
+    DragPayload payload;
+    for (const QString &name : names)
+        payload.writeDesign(name, design.recordCount, design.offset);
+    return exportPayload(parent, payload);
+}
+
+QStringList TestFileNames::exportGroups(const QString &parent, const QStringList &groups)
+{
+    DragPayload payload;
+    for (const QString &group : groups) {
+        payload.writeFolder(group);
+        payload.writeDesign(QStringLiteral("d"), design.recordCount, design.offset);
+    }
+    return exportPayload(parent, payload);
+}
+
+void TestFileNames::designNamesOnACard()
+{
+    needCard();
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, onCard);
+    onCard.sort();
+    QCOMPARE(exportDesigns(work.filePath(QStringLiteral("card")), names), onCard);
+}
+
+void TestFileNames::designNamesOnADisk()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, onDisk);
+    onDisk.sort();
+    QCOMPARE(exportDesigns(work.filePath(QStringLiteral("disk")), names), onDisk);
+}
+
+void TestFileNames::folderNamesOnACard()
+{
+    needCard();
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, onCard);
+    onCard.sort();
+    QCOMPARE(exportGroups(work.filePath(QStringLiteral("card")), groups), onCard);
+}
+
+void TestFileNames::folderNamesOnADisk()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, onDisk);
+    onDisk.sort();
+    QCOMPARE(exportGroups(work.filePath(QStringLiteral("disk")), groups), onDisk);
+}
+
+QTEST_GUILESS_MAIN(TestFileNames)
+#include "tst_filenames.moc"
