@@ -36,7 +36,7 @@ int makeEntry(int handle, QByteArray entryName)
 // Whether the folder handle is known to compare names byte for byte without asking: it is on
 // ext4, tmpfs or btrfs, and not set to fold case (ext4's and tmpfs's casefold flag, which its
 // folders below inherit). Anything else is asked.
-bool comparesBytes(int handle)
+bool comparesBytes(int handle, const FolderAttributes &folderAttributes)
 {
     struct statfs fileSystem;
     if (::fstatfs(handle, &fileSystem) != 0)
@@ -45,7 +45,7 @@ bool comparesBytes(int handle)
     if (type != EXT4_SUPER_MAGIC && type != TMPFS_MAGIC && type != BTRFS_SUPER_MAGIC)
         return false;
     int flags = 0;
-    return ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_CASEFOLD_FL);
+    return folderAttributes.read(handle, flags) && !(flags & FS_CASEFOLD_FL);
 }
 
 // Removes every entry in the folder handle (empty files and folders), and closes the handle.
@@ -71,8 +71,9 @@ void removeEntriesIn(int handle)
 
 } // namespace
 
-NameClaims::NameClaims()
-    : standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+NameClaims::NameClaims(const FolderAttributes &folderAttributes)
+    : folderAttributes(folderAttributes),
+      standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
                   + ".names")
 {
 }
@@ -149,7 +150,7 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
             return folding;
     }
 
-    if (comparesBytes(handle)) {
+    if (comparesBytes(handle, folderAttributes)) {
         foldingDevices.emplace_back(device, false);
         return false;
     }

@@ -2,6 +2,7 @@
 #define NAMECLAIMS_H
 
 #include "filesystemnaming.h"
+#include "folderattributes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -31,7 +32,8 @@
 class NameClaims
 {
 public:
-    NameClaims();
+    // folderAttributes: where each folder's casefold flag is read.
+    explicit NameClaims(const FolderAttributes &folderAttributes = FolderAttributes::system());
     ~NameClaims();
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
@@ -68,6 +70,7 @@ private:
     int openStandIn(int handle, int folder);
     void closeStandIn();
 
+    const FolderAttributes &folderAttributes;
     const QByteArray standInName; // the hidden folder's, random for each drop
     QSet<QByteArray> claimed;         // folder identity + entry name
     QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
