@@ -3,17 +3,29 @@
 // file system names stay as they are. A name too long for the file system (in UTF-8 bytes on a
 // disk, in UTF-16 units on a card) is shortened at a character boundary so that it fits with its
 // number and ".mlt", and names that come out alike are numbered as designs of one name are.
+// Whether names are compared without regard to case is decided folder by folder where the file
+// system sets it so.
 
 #include "dragpayload.h"
 #include "exfatcard.h"
 #include "exportfixture.h"
 #include "exportjob.h"
+#include "folderattributes.h"
+#include "nameclaims.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSet>
+
 #include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace exportfixture;
 
@@ -27,6 +39,42 @@ QString times(const QString &text, int count)
 const QString Accented = QStringLiteral("\u00e9");          // 2 bytes in UTF-8, 1 UTF-16 unit
 const QString Emoji = QStringLiteral("\U0001F600");         // 4 bytes, 2 units
 const QString AccentedE = QStringLiteral("e\u0301");        // one character of 3 bytes, 2 units
+
+// The bytes of a folder's device, then of its inode, as NameClaims tells folders apart.
+QByteArray identityOf(int handle)
+{
+    struct stat status;
+    if (::fstat(handle, &status) != 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(&status.st_dev), sizeof status.st_dev)
+        + QByteArray(reinterpret_cast<const char *>(&status.st_ino), sizeof status.st_ino);
+}
+
+// Folders with ext4's casefold flag, as "chattr +F" gives it to an empty folder, which no file
+// system here can set: the flag for the folders of the identities it holds, none for others.
+class CasefoldedFolders : public FolderAttributes
+{
+public:
+    QSet<QByteArray> folders;
+
+    bool read(int handle, int &flags) const override
+    {
+        flags = folders.contains(identityOf(handle)) ? FS_CASEFOLD_FL : 0;
+        return true;
+    }
+};
+
+// The entries of the hidden folders in which NameClaims has the file system compare names.
+QStringList standInEntries(const QString &folder)
+{
+    QStringList entries;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".velk-*.names")},
+                                             QDir::Dirs | QDir::Hidden)) {
+        entries += QDir(dir.filePath(name)).entryList(QDir::Files | QDir::Hidden);
+    }
+    return entries;
+}
 
 QStringList withMlt(const QStringList &stems)
 {
@@ -53,6 +101,8 @@ private slots:
     void folderNamesOnACard();
     void folderNamesOnADisk_data() { folderNames(); }
     void folderNamesOnADisk();
+    void caseFoldingByFolder_data();
+    void caseFoldingByFolder();
 
 private:
     void designNames();
@@ -245,6 +295,69 @@ void TestFileNames::folderNamesOnADisk()
     QFETCH(QStringList, onDisk);
     onDisk.sort();
     QCOMPARE(exportGroups(work.filePath(QStringLiteral("disk")), groups), onDisk);
+}
+
+void TestFileNames::caseFoldingByFolder_data()
+{
+    QTest::addColumn<bool>("outerFolds");
+    QTest::addColumn<bool>("innerFolds");
+
+    QTest::newRow("a casefold folder inside one without") << false << true;
+    QTest::newRow("a folder without inside a casefold one") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+// One design "Gear" in a folder and one in a folder inside it, on tmpfs (which keeps the
+// casefold flag folder by folder, as ext4 does): the names of a folder with the flag are
+// compared by the file system, in the hidden folder, and those of a folder without it byte for
+// byte, whichever comes first. Nothing hidden is left.
+void TestFileNames::caseFoldingByFolder()
+{
+    QFETCH(bool, outerFolds);
+    QFETCH(bool, innerFolds);
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    const QString root = work.filePath(QStringLiteral("tmpfs"));
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY2(::mount("tmpfs", QFile::encodeName(root).constData(), "tmpfs", 0, nullptr) == 0,
+             qPrintable(qt_error_string(errno)));
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{root};
+    const QStringList paths{root + QStringLiteral("/outer"), root + QStringLiteral("/outer/inner")};
+    QVERIFY(QDir().mkpath(paths[1]));
+    const auto open = [&](int folder) {
+        return ::open(QFile::encodeName(paths[folder]).constData(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    };
+
+    CasefoldedFolders attributes;
+    std::vector<int> handles;
+    for (int folder = 0; folder < 2; ++folder) {
+        handles.push_back(open(folder));
+        QVERIFY(handles.back() >= 0);
+        if (folder == 0 ? outerFolds : innerFolds)
+            attributes.folders.insert(identityOf(handles.back()));
+    }
+    {
+        NameClaims claims(attributes);
+        for (int folder = 0; folder < 2; ++folder) {
+            int error = 0;
+            QCOMPARE(claims.claim(handles[folder], identityOf(handles[folder]), folder,
+                                  QStringLiteral("Gear"), FileSystemNaming::of(handles[folder]),
+                                  error),
+                     QByteArray("Gear.mlt"));
+        }
+        QCOMPARE(standInEntries(paths[0]), outerFolds ? QStringList{"Gear.mlt"} : QStringList());
+        QCOMPARE(standInEntries(paths[1]), innerFolds ? QStringList{"Gear.mlt"} : QStringList());
+        claims.release(open);
+    }
+    for (int handle : handles)
+        ::close(handle);
+    QCOMPARE(namesIn(paths[0]), QStringList{"inner"});
+    QCOMPARE(namesIn(paths[1]), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)
