@@ -7,7 +7,7 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
-#include "exfatcard.h"
+#include "cardimage.h"
 #include "exportfixture.h"
 #include "exportjob.h"
 #include "exportplan.h"
@@ -887,7 +887,7 @@ void TestExportJob::deepForeignNesting()
 // case are one folder, listed once. Nothing hidden is left.
 void TestExportJob::namesThatTheFileSystemFolds()
 {
-    ExfatCard card;
+    CardImage card;
     const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
@@ -924,7 +924,7 @@ void TestExportJob::namesThatTheFileSystemFolds()
 // or named among the failures, with the disk's reason; nothing hidden is left.
 void TestExportJob::namesOnANearlyFullCard()
 {
-    ExfatCard card;
+    CardImage card;
     const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));

@@ -1,25 +1,25 @@
-// File names as the file system of the folder they go into takes them. On a card's exFAT the
-// characters that it refuses, and a folder's trailing dot or space, become "_"; on a disk's
-// file system names stay as they are. A name too long for the file system (in UTF-8 bytes on a
-// disk, in UTF-16 units on a card) is shortened at a character boundary so that it fits with its
-// number and ".mlt", and names that come out alike are numbered as designs of one name are.
+// File names as the file system of the folder they go into takes them. On a card's exFAT or a
+// disk's NTFS the characters that they refuse, and a folder's trailing dot or space, become "_";
+// on a Linux file system names stay as they are. A name too long for the file system (in UTF-8
+// bytes on Linux's, in UTF-16 units on Windows') is shortened at a character boundary so that it
+// fits with its number and ".mlt", and names that come out alike are numbered as designs of one
+// name are.
 // Whether names are compared without regard to case is decided folder by folder where the file
 // system sets it so.
 
+#include "cardimage.h"
 #include "dragpayload.h"
-#include "exfatcard.h"
 #include "exportfixture.h"
 #include "exportjob.h"
 #include "folderattributes.h"
 #include "nameclaims.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QSet>
-
-#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -93,20 +93,29 @@ class TestFileNames : public QObject
 private slots:
     void initTestCase();
 
-    void designNamesOnACard_data() { designNames(); }
-    void designNamesOnACard();
-    void designNamesOnADisk_data() { designNames(); }
-    void designNamesOnADisk();
-    void folderNamesOnACard_data() { folderNames(); }
-    void folderNamesOnACard();
-    void folderNamesOnADisk_data() { folderNames(); }
-    void folderNamesOnADisk();
+    void designNames_data();
+    void designNames();
+    void folderNames_data();
+    void folderNames();
     void caseFoldingByFolder_data();
     void caseFoldingByFolder();
 
 private:
-    void designNames();
-    void folderNames();
+    struct Card
+    {
+        const char *name;
+        CardImage::Format format;
+        CardImage image;
+        QString problem; // why it could not be mounted
+    };
+
+    // A row on the disk and one on each card, of the columns "card" (an index in cards, or -1
+    // on the disk), the entries of the drop, and what it makes.
+    void addRow(const char *name, const QStringList &entries, const QStringList &onCard,
+                const QStringList &onDisk);
+    // The folder to export into: a card's, or the disk's (the temporary folder's file system)
+    // where card is -1.
+    QString folderOf(int card);
     // Exports the designs called names into a new folder in parent, and gives the folder's
     // tree, followed by "name: reason" for each failure.
     QStringList exportDesigns(const QString &parent, const QStringList &names);
@@ -114,11 +123,10 @@ private:
     // folder, and gives the tree as exportDesigns does.
     QStringList exportGroups(const QString &parent, const QStringList &groups);
     QStringList exportPayload(const QString &parent, const DragPayload &payload);
-    void needCard();
 
     QTemporaryDir work;
-    ExfatCard card;
-    QString cardProblem;
+    Card cards[2] = {{"exFAT", CardImage::Format::Exfat, {}, {}},
+                     {"NTFS", CardImage::Format::Ntfs, {}, {}}};
     StoredDesign design;
     int drops = 0;
 };
@@ -130,106 +138,107 @@ void TestFileNames::initTestCase()
     design.recordCount = 3;
     design.offset = store.addDesign("G", "S", "d", cyclingRecords(1, 3, 3));
     QVERIFY(store.writeTo(work.filePath(QStringLiteral("store"))));
-    QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("card"))));
-    QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("disk"))));
-    cardProblem = card.mount(work.filePath(QStringLiteral("card.img")),
-                             work.filePath(QStringLiteral("card")));
+    QVERIFY(QDir().mkdir(folderOf(-1)));
+    for (int card = 0; card < 2; ++card) {
+        QVERIFY(QDir().mkdir(folderOf(card)));
+        cards[card].problem =
+            cards[card].image.mount(folderOf(card) + QStringLiteral(".img"), folderOf(card),
+                                    cards[card].format);
+    }
 }
 
-// names: the designs of one drop; onCard, onDisk: their files, in order.
-void TestFileNames::designNames()
+QString TestFileNames::folderOf(int card)
 {
+    return work.filePath(card < 0 ? QStringLiteral("disk") : QString::fromLatin1(cards[card].name));
+}
+
+void TestFileNames::addRow(const char *name, const QStringList &entries,
+                           const QStringList &onCard, const QStringList &onDisk)
+{
+    QTest::addRow("disk: %s", name) << -1 << entries << onDisk;
+    for (int card = 0; card < 2; ++card)
+        QTest::addRow("%s: %s", cards[card].name, name) << card << entries << onCard;
+}
+
+// The designs of one drop, and their files on a card and on a disk.
+void TestFileNames::designNames_data()
+{
+    QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QStringList>("onCard");
-    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QStringList>("files");
 
     const QStringList refused{QStringLiteral("Bath: small"), QStringLiteral("What?"),
                               QStringLiteral("Star*"),       QStringLiteral("Quote\"d"),
                               QStringLiteral("<angle>"),     QStringLiteral("pipe|x"),
                               QStringLiteral("tab\tstop"),   QStringLiteral("bell\a")};
-    QTest::newRow("characters a card refuses")
-        << refused
-        << withMlt({QStringLiteral("Bath_ small"), QStringLiteral("What_"),
+    addRow("characters a card refuses", refused,
+           withMlt({QStringLiteral("Bath_ small"), QStringLiteral("What_"),
                     QStringLiteral("Star_"), QStringLiteral("Quote_d"), QStringLiteral("_angle_"),
-                    QStringLiteral("pipe_x"), QStringLiteral("tab_stop"), QStringLiteral("bell_")})
-        << withMlt(refused);
-    QTest::newRow("names mapped alike are numbered")
-        << QStringList{QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")}
-        << QStringList{QStringLiteral("a_b.mlt"), QStringLiteral("a_b (2).mlt"),
-                       QStringLiteral("a_b (3).mlt")}
-        << withMlt({QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")});
-    QTest::newRow("a trailing dot before .mlt")
-        << QStringList{QStringLiteral("Trail.")} << QStringList{QStringLiteral("Trail..mlt")}
-        << QStringList{QStringLiteral("Trail..mlt")};
+                    QStringLiteral("pipe_x"), QStringLiteral("tab_stop"), QStringLiteral("bell_")}),
+           withMlt(refused));
+    addRow("names mapped alike are numbered", QStringList{QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")},
+           QStringList{QStringLiteral("a_b.mlt"), QStringLiteral("a_b (2).mlt"),
+                       QStringLiteral("a_b (3).mlt")},
+           withMlt({QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")}));
+    addRow("a trailing dot before .mlt", QStringList{QStringLiteral("Trail.")},
+           QStringList{QStringLiteral("Trail..mlt")},
+           QStringList{QStringLiteral("Trail..mlt")});
 
     const QString latin127 = QStringLiteral("a") + times(Accented, 126);
-    QTest::newRow("127 Latin-1 letters, 126 accented")
-        << QStringList{latin127} << withMlt({latin127})
-        << withMlt({QStringLiteral("a") + times(Accented, 125)});
+    addRow("127 Latin-1 letters, 126 accented", QStringList{latin127},
+           withMlt({latin127}),
+           withMlt({QStringLiteral("a") + times(Accented, 125)}));
     const QString latin124 = times(Accented, 124);
-    QTest::newRow("the second design of 124 accented letters")
-        << QStringList{latin124, latin124}
-        << QStringList{latin124 + QStringLiteral(".mlt"), latin124 + QStringLiteral(" (2).mlt")}
-        << QStringList{latin124 + QStringLiteral(".mlt"),
-                       times(Accented, 123) + QStringLiteral(" (2).mlt")};
+    addRow("the second design of 124 accented letters", QStringList{latin124, latin124},
+           QStringList{latin124 + QStringLiteral(".mlt"), latin124 + QStringLiteral(" (2).mlt")},
+           QStringList{latin124 + QStringLiteral(".mlt"),
+                       times(Accented, 123) + QStringLiteral(" (2).mlt")});
     const QString longX = times(Accented, 130) + QStringLiteral("x");
     const QString longY = times(Accented, 130) + QStringLiteral("y");
-    QTest::newRow("two long names shortened alike")
-        << QStringList{longX, longY} << withMlt({longX, longY})
-        << QStringList{times(Accented, 125) + QStringLiteral(".mlt"),
-                       times(Accented, 123) + QStringLiteral(" (2).mlt")};
-    QTest::newRow("300 ASCII letters")
-        << QStringList{times(QStringLiteral("x"), 300)}
-        << withMlt({times(QStringLiteral("x"), 251)})
-        << withMlt({times(QStringLiteral("x"), 251)});
-    QTest::newRow("300 accented letters")
-        << QStringList{times(Accented, 300)} << withMlt({times(Accented, 251)})
-        << withMlt({times(Accented, 125)});
-    QTest::newRow("a character beyond 16 bits is not split")
-        << QStringList{times(Emoji, 70), times(Emoji, 200)}
-        << withMlt({times(Emoji, 70), times(Emoji, 125)})
-        << withMlt({times(Emoji, 62), times(Emoji, 61) + QStringLiteral(" (2)")});
-    QTest::newRow("an accent stays with its letter")
-        << QStringList{times(AccentedE, 100), times(AccentedE, 200)}
-        << withMlt({times(AccentedE, 100), times(AccentedE, 125)})
-        << withMlt({times(AccentedE, 83), times(AccentedE, 82) + QStringLiteral(" (2)")});
+    addRow("two long names shortened alike", QStringList{longX, longY},
+           withMlt({longX, longY}),
+           QStringList{times(Accented, 125) + QStringLiteral(".mlt"),
+                       times(Accented, 123) + QStringLiteral(" (2).mlt")});
+    addRow("300 ASCII letters", QStringList{times(QStringLiteral("x"), 300)},
+           withMlt({times(QStringLiteral("x"), 251)}),
+           withMlt({times(QStringLiteral("x"), 251)}));
+    addRow("300 accented letters", QStringList{times(Accented, 300)},
+           withMlt({times(Accented, 251)}),
+           withMlt({times(Accented, 125)}));
+    addRow("a character beyond 16 bits is not split", QStringList{times(Emoji, 70), times(Emoji, 200)},
+           withMlt({times(Emoji, 70), times(Emoji, 125)}),
+           withMlt({times(Emoji, 62), times(Emoji, 61) + QStringLiteral(" (2)")}));
+    addRow("an accent stays with its letter", QStringList{times(AccentedE, 100), times(AccentedE, 200)},
+           withMlt({times(AccentedE, 100), times(AccentedE, 125)}),
+           withMlt({times(AccentedE, 83), times(AccentedE, 82) + QStringLiteral(" (2)")}));
 }
 
-// groups: one design "d" in each, each from the drop folder; onCard, onDisk: the tree.
-void TestFileNames::folderNames()
+// Groups of one design "d" each, each from the drop folder, and the tree on a card and on a
+// disk.
+void TestFileNames::folderNames_data()
 {
+    QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("groups");
-    QTest::addColumn<QStringList>("onCard");
-    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QStringList>("tree");
 
-    QTest::newRow("characters a card refuses")
-        << QStringList{QStringLiteral("Bath: small")}
-        << QStringList{QStringLiteral("Bath_ small/"), QStringLiteral("Bath_ small/d.mlt")}
-        << QStringList{QStringLiteral("Bath: small/"), QStringLiteral("Bath: small/d.mlt")};
-    QTest::newRow("a trailing dot or space")
-        << QStringList{QStringLiteral("Trail."), QStringLiteral("Space ")}
-        << QStringList{QStringLiteral("Space_/"), QStringLiteral("Space_/d.mlt"),
-                       QStringLiteral("Trail_/"), QStringLiteral("Trail_/d.mlt")}
-        << QStringList{QStringLiteral("Space /"), QStringLiteral("Space /d.mlt"),
-                       QStringLiteral("Trail./"), QStringLiteral("Trail./d.mlt")};
-    QTest::newRow("names mapped alike are one folder")
-        << QStringList{QStringLiteral("Gear?"), QStringLiteral("Gear*")}
-        << QStringList{QStringLiteral("Gear_/"), QStringLiteral("Gear_/d (2).mlt"),
-                       QStringLiteral("Gear_/d.mlt")}
-        << QStringList{QStringLiteral("Gear*/"), QStringLiteral("Gear*/d.mlt"),
-                       QStringLiteral("Gear?/"), QStringLiteral("Gear?/d.mlt")};
+    addRow("characters a card refuses", QStringList{QStringLiteral("Bath: small")},
+           QStringList{QStringLiteral("Bath_ small/"), QStringLiteral("Bath_ small/d.mlt")},
+           QStringList{QStringLiteral("Bath: small/"), QStringLiteral("Bath: small/d.mlt")});
+    addRow("a trailing dot or space", QStringList{QStringLiteral("Trail."), QStringLiteral("Space ")},
+           QStringList{QStringLiteral("Space_/"), QStringLiteral("Space_/d.mlt"),
+                       QStringLiteral("Trail_/"), QStringLiteral("Trail_/d.mlt")},
+           QStringList{QStringLiteral("Space /"), QStringLiteral("Space /d.mlt"),
+                       QStringLiteral("Trail./"), QStringLiteral("Trail./d.mlt")});
+    addRow("names mapped alike are one folder", QStringList{QStringLiteral("Gear?"), QStringLiteral("Gear*")},
+           QStringList{QStringLiteral("Gear_/"), QStringLiteral("Gear_/d (2).mlt"),
+                       QStringLiteral("Gear_/d.mlt")},
+           QStringList{QStringLiteral("Gear*/"), QStringLiteral("Gear*/d.mlt"),
+                       QStringLiteral("Gear?/"), QStringLiteral("Gear?/d.mlt")});
     const QString onCard = times(Accented, 255);
     const QString onDisk = times(Accented, 127);
-    QTest::newRow("300 accented letters")
-        << QStringList{times(Accented, 300)}
-        << QStringList{onCard + QLatin1Char('/'), onCard + QStringLiteral("/d.mlt")}
-        << QStringList{onDisk + QLatin1Char('/'), onDisk + QStringLiteral("/d.mlt")};
-}
-
-void TestFileNames::needCard()
-{
-    if (!cardProblem.isEmpty())
-        QSKIP(qPrintable(cardProblem));
+    addRow("300 accented letters", QStringList{times(Accented, 300)},
+           QStringList{onCard + QLatin1Char('/'), onCard + QStringLiteral("/d.mlt")},
+           QStringList{onDisk + QLatin1Char('/'), onDisk + QStringLiteral("/d.mlt")});
 }
 
 QStringList TestFileNames::exportPayload(const QString &parent, const DragPayload &payload)
@@ -263,38 +272,26 @@ QStringList TestFileNames::exportGroups(const QString &parent, const QStringList
     return exportPayload(parent, payload);
 }
 
-void TestFileNames::designNamesOnACard()
+void TestFileNames::designNames()
 {
-    needCard();
+    QFETCH(int, card);
     QFETCH(QStringList, names);
-    QFETCH(QStringList, onCard);
-    onCard.sort();
-    QCOMPARE(exportDesigns(work.filePath(QStringLiteral("card")), names), onCard);
+    QFETCH(QStringList, files);
+    if (card >= 0 && !cards[card].problem.isEmpty())
+        QSKIP(qPrintable(cards[card].problem));
+    files.sort();
+    QCOMPARE(exportDesigns(folderOf(card), names), files);
 }
 
-void TestFileNames::designNamesOnADisk()
+void TestFileNames::folderNames()
 {
-    QFETCH(QStringList, names);
-    QFETCH(QStringList, onDisk);
-    onDisk.sort();
-    QCOMPARE(exportDesigns(work.filePath(QStringLiteral("disk")), names), onDisk);
-}
-
-void TestFileNames::folderNamesOnACard()
-{
-    needCard();
+    QFETCH(int, card);
     QFETCH(QStringList, groups);
-    QFETCH(QStringList, onCard);
-    onCard.sort();
-    QCOMPARE(exportGroups(work.filePath(QStringLiteral("card")), groups), onCard);
-}
-
-void TestFileNames::folderNamesOnADisk()
-{
-    QFETCH(QStringList, groups);
-    QFETCH(QStringList, onDisk);
-    onDisk.sort();
-    QCOMPARE(exportGroups(work.filePath(QStringLiteral("disk")), groups), onDisk);
+    QFETCH(QStringList, tree);
+    if (card >= 0 && !cards[card].problem.isEmpty())
+        QSKIP(qPrintable(cards[card].problem));
+    tree.sort();
+    QCOMPARE(exportGroups(folderOf(card), groups), tree);
 }
 
 void TestFileNames::caseFoldingByFolder_data()
