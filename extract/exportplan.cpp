@@ -174,7 +174,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     if (enclosingFolders.size() > OpenEnclosingFolders)
         closeFolder(enclosingFolders[enclosingFolders.size() - 1 - OpenEnclosingFolders]);
     const int parent = currentFolder;
-    const FileSystemNaming &naming = placement[size_t(parent)].naming;
+    const FileSystemNaming naming = placement[size_t(parent)].naming; // a copy: makeFolder grows placement
     const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
