@@ -42,7 +42,8 @@ QByteArray identityOf(int handle)
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
 {
     placedFolders.push_back({dropFolder, QString()});
-    placement.push_back({-1, QByteArray(), pathLength, identityOf(dropFolder)});
+    const QByteArray identity = identityOf(dropFolder);
+    placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
 }
 
 ExportPlan::~ExportPlan()
@@ -173,7 +174,8 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     if (enclosingFolders.size() > OpenEnclosingFolders)
         closeFolder(enclosingFolders[enclosingFolders.size() - 1 - OpenEnclosingFolders]);
     const int parent = currentFolder;
-    const QByteArray component = QFile::encodeName(pathComponent(name));
+    const FileSystemNaming naming = placement[size_t(parent)].naming; // a copy: makeFolder grows placement
+    const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
@@ -224,9 +226,10 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         return;
     }
     int error = 0;
-    const QByteArray name = fileNames.claim(folder.handle, placement[size_t(currentFolder)].identity,
-                                            currentFolder,
-                                            QFile::encodeName(pathComponent(design.name)), error);
+    const PlacedFolder &place = placement[size_t(currentFolder)];
+    const QByteArray name = fileNames.claim(folder.handle, place.identity, currentFolder,
+                                            place.naming.component(pathComponent(design.name)),
+                                            place.naming, error);
     if (name.isEmpty()) {
         planFailures.push_back({sequence, design.name, reasonOf(error)});
         return;
@@ -263,8 +266,23 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         handle = openInside(parentFolder.handle, name, failure);
     }
     placedFolders.push_back({handle, failure});
-    placement.push_back({parent, name, pathLength, handle >= 0 ? identityOf(handle) : QByteArray()});
+    const QByteArray identity = handle >= 0 ? identityOf(handle) : QByteArray();
+    placement.push_back({parent, name, pathLength, identity,
+                         handle >= 0 ? namingOf(handle, identity) : FileSystemNaming()});
     return int(placedFolders.size() - 1);
+}
+
+FileSystemNaming ExportPlan::namingOf(int handle, const QByteArray &identity)
+{
+    const QByteArray device = identity.left(qsizetype(sizeof(dev_t)));
+    for (const auto &[known, naming] : namings) {
+        if (known == device)
+            return naming;
+    }
+    const FileSystemNaming naming = FileSystemNaming::of(handle);
+    if (!device.isEmpty())
+        namings.emplace_back(device, naming);
+    return naming;
 }
 
 int ExportPlan::openInside(int dir, const QByteArray &name, QString &failure)

@@ -2,6 +2,7 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "filesystemnaming.h"
 #include "nameclaims.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 // The first phase of an export: walks a payload front to back, makes its folders inside the
@@ -25,9 +27,12 @@
 // of the folders it lies in are held open: a folder further up that entries go back into, and
 // the folder of each batch of files that the writers write, is opened again by its path beneath
 // the drop folder, through no link, so that a drop holds a few handles however many folders it
-// makes and however deep they nest (a desktop session may hold 1024). Within one drop a file
-// name is used once per folder, as the folder's file system compares names (see NameClaims): a
-// later design of the same name gets " (2)", " (3)" and so on. Memory grows with the payload,
+// makes and however deep they nest (a desktop session may hold 1024). Every name is made one
+// that the folder's file system takes (see FileSystemNaming): on a card's, the characters it
+// refuses become "_", and a name too long is shortened. Within one drop a file name is used
+// once per folder, as the folder's file system compares names (see NameClaims): a later design
+// of the same name, or of one that became the same, gets " (2)", " (3)" and so on; two folders
+// whose names became the same are one, as two of one name are. Memory grows with the payload,
 // however deep it nests.
 class ExportPlan
 {
@@ -97,6 +102,7 @@ private:
         QByteArray name;          // in the parent; empty: the parent itself
         qsizetype pathLength = 0;
         QByteArray identity;      // device and inode: two paths to one folder claim as one
+        FileSystemNaming naming;  // of the folder's file system, for the names made in it
     };
 
     void enterFolder(const QString &name, qint64 sequence);
@@ -108,6 +114,8 @@ private:
     // Opens the folder name inside the folder dir without following a link, or returns -1 and
     // failure says why.
     static int openInside(int dir, const QByteArray &name, QString &failure);
+    // The naming of the folder's file system, asked once for each device of the drop.
+    FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     std::vector<Folder> placedFolders;
     std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
@@ -118,6 +126,7 @@ private:
     std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
     bool folderRun = false;
     NameClaims fileNames;
+    std::vector<std::pair<QByteArray, FileSystemNaming>> namings; // by the device's bytes
 };
 
 #endif

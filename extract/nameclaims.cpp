@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -33,19 +33,22 @@ int makeEntry(int handle, QByteArray entryName)
     return ::mknodat(handle, entryName.constData(), S_IFREG | 0600, 0) == 0 ? 0 : errno;
 }
 
-// Whether the folder handle is known to compare names byte for byte without asking: it is on
-// ext4, tmpfs or btrfs, and not set to fold case (ext4's and tmpfs's casefold flag, which its
-// folders below inherit). Anything else is asked.
-bool comparesBytes(int handle)
+// Whether the file system of the folder handle sets case folding folder by folder, with a
+// casefold flag that a folder's new folders inherit (ext4, tmpfs, f2fs; btrfs keeps flags but
+// never folds), and keeps flags on this folder. Any other file system folds all its folders or
+// none.
+bool foldsByFolder(int handle, const FolderAttributes &folderAttributes)
 {
     struct statfs fileSystem;
     if (::fstatfs(handle, &fileSystem) != 0)
         return false;
     const auto type = static_cast<unsigned long>(fileSystem.f_type);
-    if (type != EXT4_SUPER_MAGIC && type != TMPFS_MAGIC && type != BTRFS_SUPER_MAGIC)
+    if (type != EXT4_SUPER_MAGIC && type != TMPFS_MAGIC && type != F2FS_SUPER_MAGIC
+        && type != BTRFS_SUPER_MAGIC) {
         return false;
+    }
     int flags = 0;
-    return ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_CASEFOLD_FL);
+    return folderAttributes.read(handle, flags);
 }
 
 // Removes every entry in the folder handle (empty files and folders), and closes the handle.
@@ -71,8 +74,9 @@ void removeEntriesIn(int handle)
 
 } // namespace
 
-NameClaims::NameClaims()
-    : standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+NameClaims::NameClaims(const FolderAttributes &folderAttributes)
+    : folderAttributes(folderAttributes),
+      standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
                   + ".names")
 {
 }
@@ -83,15 +87,15 @@ NameClaims::~NameClaims()
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
-                             const QByteArray &name, int &error)
+                             const QString &name, const FileSystemNaming &naming, int &error)
 {
-    QByteArray fileName = name + ".mlt";
+    QByteArray fileName = naming.fitted(name, QStringLiteral(".mlt"));
     error = take(handle, identity, folder, fileName);
     if (error != EEXIST)
         return error == 0 ? fileName : QByteArray();
-    int &copy = nextCopy[identity + name];
+    int &copy = nextCopy[identity + fileName];
     for (copy = std::max(copy, 2);; ++copy) {
-        fileName = name + " (" + QByteArray::number(copy) + ").mlt";
+        fileName = naming.fitted(name, QStringLiteral(" (%1).mlt").arg(copy));
         error = take(handle, identity, folder, fileName);
         if (error == 0) {
             ++copy;
@@ -144,31 +148,48 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     if (identity.size() < qsizetype(sizeof device))
         return false;
     memcpy(&device, identity.constData(), sizeof device);
-    for (const auto &[known, folding] : foldingDevices) {
-        if (known == device)
-            return folding;
+    auto known = std::find_if(foldingDevices.begin(), foldingDevices.end(),
+                              [device](const auto &entry) { return entry.first == device; });
+    if (known == foldingDevices.end()) {
+        Folding folding = Folding::ByFolder;
+        if (!foldsByFolder(handle, folderAttributes)) {
+            bool probed = false;
+            error = probe(handle, folder, probed);
+            if (error != 0)
+                return false;
+            folding = probed ? Folding::Always : Folding::Never;
+        }
+        foldingDevices.emplace_back(device, folding);
+        known = foldingDevices.end() - 1;
     }
+    if (known->second != Folding::ByFolder)
+        return known->second == Folding::Always;
 
-    if (comparesBytes(handle)) {
-        foldingDevices.emplace_back(device, false);
-        return false;
-    }
+    // The flag is the folder's own: each folder is asked once, told by device and inode.
+    const auto asked = foldingFolders.constFind(identity);
+    if (asked != foldingFolders.cend())
+        return *asked;
+    int flags = 0;
+    const bool folding = folderAttributes.read(handle, flags) && (flags & FS_CASEFOLD_FL);
+    foldingFolders.insert(identity, folding);
+    return folding;
+}
+
+int NameClaims::probe(int handle, int folder, bool &folding)
+{
     // Whether the hidden folder's name in capitals finds it. Where it cannot be made (a full
     // disk, a folder that cannot be written) the question stays open: the claim fails, and the
     // next one asks again.
-    if (::mkdirat(handle, standInName.constData(), 0700) != 0) {
-        error = errno;
-        return false;
-    }
+    if (::mkdirat(handle, standInName.constData(), 0700) != 0)
+        return errno;
     struct stat status;
-    const bool folding =
+    folding =
         ::fstatat(handle, standInName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (folding)
         standIns.push_back(folder);
     else
         ::unlinkat(handle, standInName.constData(), AT_REMOVEDIR);
-    foldingDevices.emplace_back(device, folding);
-    return folding;
+    return 0;
 }
 
 int NameClaims::takeFolded(int handle, int folder, const QByteArray &entryName)

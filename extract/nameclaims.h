@@ -1,9 +1,13 @@
 #ifndef NAMECLAIMS_H
 #define NAMECLAIMS_H
 
+#include "filesystemnaming.h"
+#include "folderattributes.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -17,31 +21,36 @@
 // compares them: where it folds case (vfat, exFAT, NTFS, an SMB share), "Gear.mlt" and
 // "gear.mlt" are one file.
 //
-// Whether a file system folds, and how far (ASCII only, all of Unicode, normalization too), is
-// asked of the file system itself: the first folder of each device that takes a name is probed
-// once, unless it is one of a few file systems that compare names byte for byte and is not set
-// to fold case. In a folder on a device that folds, every name given out is also made,
-// empty, in a hidden folder inside it, where the file system itself says whether a name is
-// taken. The hidden folder has one name in every folder of the drop, so that a folder reached
-// by two names that the file system folds into one finds it too, even where the file system
-// gives the two a different identity (FUSE's exFAT does). release() removes them again.
+// Whether a folder folds is decided folder by folder where the file system sets it so: on
+// ext4, tmpfs and f2fs a folder folds when it has the casefold flag (FS_CASEFOLD_FL), read once
+// for each folder that takes a name, told by device and inode; on btrfs none does. Any other
+// file system folds all its folders or none, and how far (ASCII only, all of Unicode,
+// normalization too) is asked of the file system itself: the first folder of each device that
+// takes a name is probed once. In a folder that folds, every name given out is also made,
+// empty, in a hidden folder inside it (which inherits the casefold flag), where the file system
+// itself says whether a name is taken. The hidden folder has one name in every folder of the
+// drop, so that a folder reached by two names that the file system folds into one finds it
+// too, even where the file system gives the two a different identity (FUSE's exFAT does).
+// release() removes them again.
 class NameClaims
 {
 public:
-    NameClaims();
+    // folderAttributes: where each folder's casefold flag is read.
+    explicit NameClaims(const FolderAttributes &folderAttributes = FolderAttributes::system());
     ~NameClaims();
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
 
     // The file name for a design called name in the open folder handle: name with ".mlt", or
-    // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet.
+    // with " (n).mlt" for the first n from 2 on that this drop has not given out there yet,
+    // each fitted to the folder's naming (a long name shortened to leave room for its number).
     // folder is the caller's number for the folder, for release(). Numbering goes on where the
-    // last claim of the same name stopped, so that many designs of one name cost no more per
-    // design than a few. Where the file system folds names but cannot be asked (its disk is
-    // full, say), the result is empty and error says why: a name given out unasked could be
-    // one file with another design's.
-    QByteArray claim(int handle, const QByteArray &identity, int folder, const QByteArray &name,
-                     int &error);
+    // last claim of a name that fitted the same stopped, so that many designs of one name cost
+    // no more per design than a few. Where the file system folds names but cannot be asked (its
+    // disk is full, say), the result is empty and error says why: a name given out unasked
+    // could be one file with another design's.
+    QByteArray claim(int handle, const QByteArray &identity, int folder, const QString &name,
+                     const FileSystemNaming &naming, int &error);
     // Whether the folder name is new in the open folder handle in this drop: false when it was
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
@@ -53,9 +62,16 @@ private:
     // Takes entryName (a file name, or a folder's name with "/") in the folder. Returns 0, EEXIST
     // when it is taken already, or the errno that kept the file system from being asked.
     int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
-    // Whether the file system of the folder compares names other than byte for byte; probes it
-    // on the first claim on its device. error gets the errno of a probe that could not be made.
+    // How the folders of one device compare names.
+    enum class Folding { Never, Always, ByFolder };
+
+    // Whether the folder compares names other than byte for byte: by its casefold flag, or by
+    // a probe on the first claim on its device. error gets the errno of a probe that could not
+    // be made.
     bool folds(int handle, const QByteArray &identity, int folder, int &error);
+    // Whether the folder's file system finds the hidden folder by its name in capitals: made
+    // there to ask, and kept when it does. Returns 0, or the errno that kept it from being made.
+    int probe(int handle, int folder, bool &folding);
     // Takes entryName in the folder's hidden folder, as the file system compares names: returns
     // as take() does.
     int takeFolded(int handle, int folder, const QByteArray &entryName);
@@ -64,10 +80,12 @@ private:
     int openStandIn(int handle, int folder);
     void closeStandIn();
 
+    const FolderAttributes &folderAttributes;
     const QByteArray standInName; // the hidden folder's, random for each drop
     QSet<QByteArray> claimed;         // folder identity + entry name
-    QHash<QByteArray, int> nextCopy;  // folder identity + design name: where numbering goes on
-    std::vector<std::pair<dev_t, bool>> foldingDevices; // a drop's few devices, asked once each
+    QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
+    std::vector<std::pair<dev_t, Folding>> foldingDevices; // a drop's few devices, asked once each
+    QHash<QByteArray, bool> foldingFolders; // by identity, on the devices that fold ByFolder
     std::vector<int> standIns;        // the folders that hidden folders were made in
     int heldFolder = -1;              // the folder whose hidden folder is open
     int heldHandle = -1;

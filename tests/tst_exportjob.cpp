@@ -7,6 +7,7 @@
 
 #include "dirmodel.h"
 #include "dirview.h"
+#include "cardimage.h"
 #include "exportfixture.h"
 #include "exportjob.h"
 #include "exportplan.h"
@@ -296,7 +297,9 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
     {
         // Failures of planning and of writing among designs that are written.
         Drop drop;
+        // A name too long for a file is shortened to fit, with ".mlt" or alone.
         const QString longName(300, QLatin1Char('n'));
+        const QString fittedName(251, QLatin1Char('n'));
         for (int f = 0; f < 6; ++f) {
             drop.top();
             drop.enter(QStringLiteral("F%1").arg(f));
@@ -308,8 +311,7 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
                     drop.payload->writeDesign(QStringLiteral("Endless"), INT_MAX, light[3].offset);
                     drop.fails(QStringLiteral("Endless"), CutShort);
                 } else if (d == 50 && f == 3) {
-                    drop.payload->writeDesign(longName, light[3].recordCount, light[3].offset);
-                    drop.fails(longName, FileNameTooLong);
+                    addLight(drop, longName, 3, fittedName + QStringLiteral(".mlt"));
                 } else if (d == 50 && f == 4) {
                     drop.payload->writeDesign(QStringLiteral("Nowhere"), 1, -24);
                     drop.fails(QStringLiteral("Nowhere"), CutShort);
@@ -325,11 +327,10 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
         }
         drop.top();
         drop.payload->writeFolder(longName);
-        drop.fails(longName, FileNameTooLong);
-        drop.payload->writeFolder(QStringLiteral("Below it"));
-        drop.fails(QStringLiteral("Below it"), FileNameTooLong);
-        drop.payload->writeDesign(QStringLiteral("In the long folder"), 1, light[0].offset);
-        drop.fails(QStringLiteral("In the long folder"), FileNameTooLong);
+        drop.folder = QString(255, QLatin1Char('n')) + QLatin1Char('/');
+        drop.tree.append(drop.folder);
+        drop.enter(QStringLiteral("Below it"));
+        addLight(drop, QStringLiteral("In the long folder"), 0);
         drop.top();
         drop.enter(QStringLiteral("Last"));
         addLight(drop, QStringLiteral("D"), 5);
@@ -495,18 +496,6 @@ void TestExportJob::failingFileFailsItsDesignAlone_data()
         }
         return drop;
     };
-    {
-        const QString longName(252, QLatin1Char('n'));
-        const Drop drop = make([&](Drop &drop, int f, int d) {
-            if (f != 3 || d != 50)
-                return false;
-            drop.payload->writeDesign(longName, light[1].recordCount, light[1].offset);
-            drop.fails(longName, FileNameTooLong);
-            return true;
-        });
-        QTest::newRow("name too long") << Fault::None << drop.bytes() << drop.sortedTree()
-                                       << drop.failures;
-    }
     {
         Drop drop = make([&](Drop &drop, int f, int d) {
             if (f != 3 || d != 50)
@@ -892,68 +881,13 @@ void TestExportJob::deepForeignNesting()
 }
 
 
-namespace {
-
-bool succeeds(const QString &program, const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool done = process.waitForFinished(30000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return done;
-}
-
-// A memory card's file system, exFAT, in an image of 32 MB on a loop device, mounted on a
-// folder by the kernel's exFAT or the FUSE one (which Debian has): a file system that folds
-// case. Unmounted and let go when it goes, however the test ends. Needs root.
-struct ExfatCard
-{
-    QString device, mountPoint;
-
-    // Empty when the card is mounted on folder, else why it cannot be.
-    QString mount(const QString &image, const QString &folder)
-    {
-        if (::geteuid() != 0)
-            return QStringLiteral("mounting a file system image needs root");
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 * 1024 * 1024))
-            return QStringLiteral("no room for the card's image");
-        file.close();
-        if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
-            return QStringLiteral("no mkfs.exfat (Debian's exfatprogs)");
-        if (!succeeds(QStringLiteral("losetup"),
-                      {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device)) {
-            return QStringLiteral("no loop device to be had");
-        }
-        if (!succeeds(QStringLiteral("mount"),
-                      {QStringLiteral("-t"), QStringLiteral("exfat"), device, folder})
-            && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, folder})) {
-            return QStringLiteral("exFAT cannot be mounted here (no kernel exFAT, no FUSE or no "
-                                  "exfat-fuse)");
-        }
-        mountPoint = folder;
-        return QString();
-    }
-
-    ~ExfatCard()
-    {
-        if (!mountPoint.isEmpty())
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-        if (!device.isEmpty())
-            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-    }
-};
-
-} // namespace
 
 // On a card's exFAT, designs whose names differ only in case, in ASCII or beyond it, each get a
 // file of their own, numbered as designs of one name are, and two groups that differ only in
 // case are one folder, listed once. Nothing hidden is left.
 void TestExportJob::namesThatTheFileSystemFolds()
 {
-    ExfatCard card;
+    CardImage card;
     const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
@@ -990,7 +924,7 @@ void TestExportJob::namesThatTheFileSystemFolds()
 // or named among the failures, with the disk's reason; nothing hidden is left.
 void TestExportJob::namesOnANearlyFullCard()
 {
-    ExfatCard card;
+    CardImage card;
     const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));

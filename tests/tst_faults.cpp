@@ -333,21 +333,21 @@ void TestFaults::dropOfNamesWithUnpairedSurrogates()
 void TestFaults::dropOfNamesAtTheLengthLimit_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("fileName");
 
     // A file name holds at most 255 bytes of UTF-8; the design's name gets ".mlt".
-    QTest::newRow("255 bytes") << QString(251, u'n') << true;
+    QTest::newRow("255 bytes") << QString(251, u'n') << QString(251, u'n');
     QTest::newRow("255 bytes, most of them two-byte characters")
-        << QString(125, QChar(0xE9)) + u'n' << true;
-    QTest::newRow("256 bytes") << QString(252, u'n') << false;
+        << QString(125, QChar(0xE9)) + u'n' << QString(125, QChar(0xE9)) + u'n';
+    QTest::newRow("256 bytes") << QString(252, u'n') << QString(251, u'n');
 }
 
-// A design whose file name just fits the file system's limit is written; one whose name is
-// too long fails alone and leaves nothing behind.
+// A design whose file name just fits the file system's limit is written under its name; one
+// whose name is too long, under its name shortened to fit.
 void TestFaults::dropOfNamesAtTheLengthLimit()
 {
     QFETCH(QString, name);
-    QFETCH(bool, fits);
+    QFETCH(QString, fileName);
 
     const DropFixture fixture(1);
     QVERIFY(fixture.ready);
@@ -356,13 +356,10 @@ void TestFaults::dropOfNamesAtTheLengthLimit()
     payload.writeDesign(name, 1, 0);
     payload.writeDesign(QStringLiteral("Next"), 1, 0);
     QStringList failures;
-    QCOMPARE(dropOn(dropFolder, payloadBytes(payload), fixture.designsPath, &failures),
-             fits);
-    QCOMPARE(failures, fits ? QStringList() : QStringList{name});
+    QVERIFY(dropOn(dropFolder, payloadBytes(payload), fixture.designsPath, &failures));
+    QCOMPARE(failures, QStringList());
     const QByteArray mlt = QByteArray::fromHex("00000000 0000 0000 0700 0800 0100 0000");
-    QStringList after{fileLine("Next.mlt", mlt)};
-    if (fits)
-        after.append(fileLine(name + ".mlt", mlt));
+    QStringList after{fileLine("Next.mlt", mlt), fileLine(fileName + ".mlt", mlt)};
     after.sort();
     QCOMPARE(treeOf(dropFolder), after);
 }
