@@ -40,9 +40,11 @@ QByteArray identityOf(int handle)
 } // namespace
 
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
+    : fileNames(dropFolder)
 {
     placedFolders.push_back({dropFolder, QString()});
     placement.push_back({-1, QByteArray(), pathLength, identityOf(dropFolder)});
+    leftovers.removeIn(dropFolder, placement.back().identity);
 }
 
 ExportPlan::~ExportPlan()
@@ -264,6 +266,8 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     }
     placedFolders.push_back({handle, failure});
     placement.push_back({parent, name, pathLength, handle >= 0 ? identityOf(handle) : QByteArray()});
+    if (handle >= 0)
+        leftovers.removeIn(handle, placement.back().identity);
     return int(placedFolders.size() - 1);
 }
 

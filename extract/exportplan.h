@@ -2,6 +2,7 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "leftovers.h"
 #include "nameclaims.h"
 
 #include <QByteArray>
@@ -118,6 +119,7 @@ private:
     std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
     bool folderRun = false;
     NameClaims fileNames;
+    Leftovers leftovers;
 };
 
 #endif
