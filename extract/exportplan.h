@@ -28,8 +28,9 @@
 // the drop folder, through no link, so that a drop holds a few handles however many folders it
 // makes and however deep they nest (a desktop session may hold 1024). Within one drop a file
 // name is used once per folder, as the folder's file system compares names (see NameClaims): a
-// later design of the same name gets " (2)", " (3)" and so on. Memory grows with the payload,
-// however deep it nests.
+// later design of the same name gets " (2)", " (3)" and so on. Each folder that the drop makes
+// or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
+// the payload, however deep it nests.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)

@@ -217,7 +217,9 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     }
     // Whether the hidden folder's name in capitals finds it. Where it cannot be made (a full
     // disk, a folder that cannot be written) the question stays open: the claim fails, and the
-    // next one asks again.
+    // next one asks again. The lock file comes first, so that no other drop takes the probe
+    // for a killed drop's.
+    holdLockFile();
     if (::mkdirat(handle, standInName.constData(), 0700) != 0) {
         error = errno;
         return false;

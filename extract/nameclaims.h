@@ -30,8 +30,9 @@
 //
 // So that a drop that is killed leaves nothing that a later one cannot tell from a live drop's
 // (see Leftovers), a hidden folder is locked (flock) while names are taken in it, and before the
-// first is made the drop makes a lock file of the same digits (".velk-" digits ".lock") in its
-// drop folder, above every folder it writes into, and holds it locked until release().
+// first is made, for a probe or for names, the drop makes a lock file of the same digits
+// (".velk-" digits ".lock") in its drop folder, above every folder it writes into, and holds it
+// locked until release().
 class NameClaims
 {
 public:
