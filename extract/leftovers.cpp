@@ -53,7 +53,7 @@ Kind kindOf(const QByteArray &name)
 // The names folder's lock file, in its drop folder.
 QByteArray lockFileOf(const QByteArray &namesFolder)
 {
-    return namesFolder.left(namesFolder.size() - qsizetype(sizeof ".names" - 1)) + ".lock";
+    return namesFolder.chopped(qsizetype(sizeof ".names" - 1)) + ".lock";
 }
 
 bool sameEntry(const struct stat &a, const struct stat &b)

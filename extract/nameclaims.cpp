@@ -130,7 +130,7 @@ NameClaims::NameClaims(int dropFolder)
     : dropFolder(dropFolder),
       standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
                   + ".names"),
-      lockName(standInName.left(standInName.size() - 6) + ".lock")
+      lockName(standInName.chopped(qsizetype(sizeof ".names" - 1)) + ".lock")
 {
 }
 
