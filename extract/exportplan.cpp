@@ -40,10 +40,12 @@ QByteArray identityOf(int handle)
 } // namespace
 
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
+    : fileNames(dropFolder)
 {
     placedFolders.push_back({dropFolder, QString()});
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
+    leftovers.removeIn(dropFolder, identity);
 }
 
 ExportPlan::~ExportPlan()
@@ -269,6 +271,8 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     const QByteArray identity = handle >= 0 ? identityOf(handle) : QByteArray();
     placement.push_back({parent, name, pathLength, identity,
                          handle >= 0 ? namingOf(handle, identity) : FileSystemNaming()});
+    if (handle >= 0)
+        leftovers.removeIn(handle, identity);
     return int(placedFolders.size() - 1);
 }
 

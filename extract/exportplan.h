@@ -3,6 +3,7 @@
 
 #include "dragpayload.h"
 #include "filesystemnaming.h"
+#include "leftovers.h"
 #include "nameclaims.h"
 
 #include <QByteArray>
@@ -32,8 +33,9 @@
 // refuses become "_", and a name too long is shortened. Within one drop a file name is used
 // once per folder, as the folder's file system compares names (see NameClaims): a later design
 // of the same name, or of one that became the same, gets " (2)", " (3)" and so on; two folders
-// whose names became the same are one, as two of one name are. Memory grows with the payload,
-// however deep it nests.
+// whose names became the same are one, as two of one name are. Each folder that the drop makes
+// or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
+// the payload, however deep it nests.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -127,6 +129,7 @@ private:
     bool folderRun = false;
     NameClaims fileNames;
     std::vector<std::pair<QByteArray, FileSystemNaming>> namings; // by the device's bytes
+    Leftovers leftovers;
 };
 
 #endif

@@ -1,14 +1,26 @@
 #include "filereplacer.h"
 
+#include "descriptor.h"
+
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// linkPart()'s answer where this process can give an unnamed file no name at all.
+constexpr int CannotLink = -1;
+
+// How this process gives an unnamed file a name: learnt from the first file that needs it, and
+// kept, so that each later file costs one attempt.
+enum class Linking { ByDescriptor, ThroughProc, Impossible };
+std::atomic<Linking> unnamedLinking{Linking::ByDescriptor};
 
 int writeAll(int fd, const QByteArray &bytes)
 {
@@ -31,29 +43,65 @@ QByteArray randomPartName()
     return ".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
 }
 
+// Whether folder was removed after it was opened. ext4 refuses an unnamed file there with
+// EPERM, which would tell the user "Operation not permitted" for a folder that is gone. Keeps
+// errno.
+bool folderIsRemoved(int folder)
+{
+    const int error = errno;
+    struct stat status;
+    const bool removed = ::fstat(folder, &status) == 0 && status.st_nlink == 0;
+    errno = error;
+    return removed;
+}
+
 // Whether folder holds an entry name; a regular file passes its permission bits on to part, as
-// QSaveFile does.
+// cp does without -p: a set-user-ID, set-group-ID or sticky bit that another user set on a file
+// in a folder they may write is not handed to a file of the user who replaces it.
 bool takeOverExisting(int folder, const QByteArray &name, int part)
 {
     struct stat existing;
     if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (S_ISREG(existing.st_mode))
-        ::fchmod(part, existing.st_mode & 07777);
+        ::fchmod(part, existing.st_mode & 0777);
     return true;
 }
 
-// Gives the unnamed file part the name name in folder. Returns 0 or errno.
-int linkPart(int part, int folder, const QByteArray &name)
+// Whether a failed link of an unnamed file is the kernel's refusal to link it this way (ENOENT
+// for a descriptor without CAP_DAC_READ_SEARCH before Linux 6.10, or for /proc that is not
+// there) rather than a fault of the folder.
+bool refusedThisWay(int folder)
 {
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(part);
-    return ::linkat(AT_FDCWD, procPath.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
-            == 0
-        ? 0
-        : errno;
+    return errno == ENOENT && !folderIsRemoved(folder);
 }
 
-// Gives the unnamed file part a random hidden name in folder. Returns 0 or errno.
+// Gives the unnamed file part the name name in folder. Returns 0, errno, or CannotLink.
+int linkPart(int part, int folder, const QByteArray &name)
+{
+    Linking way = unnamedLinking.load(std::memory_order_relaxed);
+    if (way == Linking::ByDescriptor) {
+        if (::linkat(part, "", folder, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (!refusedThisWay(folder))
+            return errno;
+        unnamedLinking.compare_exchange_strong(way, Linking::ThroughProc);
+        way = Linking::ThroughProc;
+    }
+    if (way == Linking::ThroughProc) {
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(part);
+        if (::linkat(AT_FDCWD, procPath.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            return 0;
+        }
+        if (!refusedThisWay(folder))
+            return errno;
+        unnamedLinking.store(Linking::Impossible, std::memory_order_relaxed);
+    }
+    return CannotLink;
+}
+
+// Gives the unnamed file part a random hidden name in folder. Returns as linkPart() does.
 int linkPartHidden(int part, int folder, QByteArray &partName)
 {
     for (;;) {
@@ -64,66 +112,101 @@ int linkPartHidden(int part, int folder, QByteArray &partName)
     }
 }
 
-// Creates a part file under a random hidden name. Returns its descriptor, or -1 with errno.
-int createNamedPart(int folder, QByteArray &partName)
+// Creates a part file under a random hidden name, locked. Returns it, or nothing with errno.
+// A file that Leftovers locked or removed between its making and its locking is left to it.
+// Where the file system has no locks, the part file is not locked; then Leftovers cannot lock
+// it either, and leaves it.
+Descriptor createLockedPart(int folder, QByteArray &partName)
 {
     for (;;) {
         partName = randomPartName();
-        const int fd = ::openat(folder, partName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        Descriptor part(::openat(folder, partName.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!part.isOpen() && errno == EEXIST)
+            continue;
+        if (!part.isOpen())
+            return part;
+        if (::flock(part.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                continue;
+            return part;
+        }
+        struct stat status;
+        if (::fstat(part.get(), &status) == 0 && status.st_nlink > 0)
+            return part;
     }
 }
 
-// Whether folder was removed after it was opened. ext4 refuses an unnamed file there with
-// EPERM, which would tell the user "Operation not permitted" for a folder that is gone.
-bool folderIsRemoved(int folder)
+// Closes the part file, which holds its bytes under the name partName, and renames it over
+// name. The lock stays until then: a duplicate keeps it while the close reports a write that
+// failed. Returns 0 or errno; the part file is gone then.
+int renameOver(int folder, Descriptor &part, const QByteArray &partName, const QByteArray &name)
 {
-    const int error = errno;
-    struct stat status;
-    const bool removed = ::fstat(folder, &status) == 0 && status.st_nlink == 0;
-    errno = error;
-    return removed;
+    const Descriptor lock(::fcntl(part.get(), F_DUPFD_CLOEXEC, 0));
+    int error = part.close();
+    if (error == 0 && ::renameat(folder, partName.constData(), folder, name.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(folder, partName.constData(), 0);
+    return error;
+}
+
+// Writes through an unnamed file. Returns as replace() does, or CannotLink with nothing left
+// behind.
+int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes, Descriptor &part)
+{
+    int error = writeAll(part.get(), bytes);
+    if (error != 0)
+        return error;
+    // A new name is linked to the complete file in one step, which costs less than a rename;
+    // one that exists already, or appeared meanwhile, is renamed over.
+    if (!takeOverExisting(folder, name, part.get())) {
+        error = linkPart(part.get(), folder, name);
+        if (error == 0) {
+            error = part.close();
+            if (error != 0)
+                ::unlinkat(folder, name.constData(), 0);
+            return error;
+        }
+        if (error != EEXIST)
+            return error;
+    }
+    // Locked before it has a name, so that no moment shows it unlocked under one.
+    ::flock(part.get(), LOCK_EX);
+    QByteArray partName;
+    error = linkPartHidden(part.get(), folder, partName);
+    return error == 0 ? renameOver(folder, part, partName, name) : error;
+}
+
+// Writes through a part file with a hidden name.
+int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
+{
+    QByteArray partName;
+    Descriptor part = createLockedPart(folder, partName);
+    if (!part.isOpen())
+        return folderIsRemoved(folder) ? ENOENT : errno;
+    const int error = writeAll(part.get(), bytes);
+    if (error != 0) {
+        ::unlinkat(folder, partName.constData(), 0);
+        return error;
+    }
+    takeOverExisting(folder, name, part.get());
+    return renameOver(folder, part, partName, name);
 }
 
 } // namespace
 
 int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &bytes)
 {
-    QByteArray partName; // empty while the part file has no name
-    int part = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (part < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        part = createNamedPart(folder, partName);
-    if (part < 0)
-        return folderIsRemoved(folder) ? ENOENT : errno;
-
-    int error = writeAll(part, bytes);
-    bool placed = false;
-    if (error == 0) {
-        const bool exists = takeOverExisting(folder, name, part);
-        if (partName.isEmpty()) {
-            // A new name is linked to the complete file in one step, which costs less than a
-            // rename; one that exists already, or appeared meanwhile, is renamed over.
-            if (!exists) {
-                error = linkPart(part, folder, name);
-                placed = error == 0;
-                if (error == EEXIST)
-                    error = 0;
-            }
-            if (!placed && error == 0)
-                error = linkPartHidden(part, folder, partName);
+    if (unnamedLinking.load(std::memory_order_relaxed) != Linking::Impossible) {
+        Descriptor part(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (part.isOpen()) {
+            const int error = replaceUnnamed(folder, name, bytes, part);
+            if (error != CannotLink)
+                return error;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return folderIsRemoved(folder) ? ENOENT : errno;
         }
     }
-    if (::close(part) != 0 && error == 0)
-        error = errno;
-    if (!placed && error == 0
-        && ::renameat(folder, partName.constData(), folder, name.constData()) != 0) {
-        error = errno;
-    }
-    if (error != 0 && !partName.isEmpty())
-        ::unlinkat(folder, partName.constData(), 0);
-    if (error != 0 && placed)
-        ::unlinkat(folder, name.constData(), 0);
-    return error;
+    return replaceNamed(folder, name, bytes);
 }

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -72,12 +74,68 @@ void removeEntriesIn(int handle)
     ::closedir(folder);
 }
 
+// How often a hidden folder or lock file that another drop's Leftovers removed as it was made
+// is made again.
+constexpr int MakingAttempts = 8;
+
+// Whether the open entry fd is still in its folder: Leftovers of another drop may have removed
+// it between its making and its locking.
+bool isLinked(int fd)
+{
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+
+// Opens the hidden folder name in the folder handle, made first if it is not there (made says
+// so), and locks it; another drop's Leftovers holds it only while it removes it. Returns the
+// handle, or -1 with errno.
+int openLocked(int handle, const QByteArray &name, bool &made)
+{
+    for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
+        Descriptor hidden(::openat(handle, name.constData(), FolderFlags));
+        if (!hidden.isOpen()) {
+            if (errno != ENOENT
+                || (::mkdirat(handle, name.constData(), 0700) != 0 && errno != EEXIST)) {
+                return -1;
+            }
+            made = true;
+            continue;
+        }
+        ::flock(hidden.get(), LOCK_EX);
+        if (isLinked(hidden.get()))
+            return hidden.release();
+    }
+    errno = ENOENT;
+    return -1;
+}
+
+// Makes the lock file name in the folder handle and locks it. Returns it, or nothing where it
+// cannot be made or locked: then the drop goes on without.
+Descriptor makeLocked(int handle, const QByteArray &name)
+{
+    for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
+        Descriptor file(::openat(handle, name.constData(),
+                                 O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.isOpen())
+            return file;
+        if (::flock(file.get(), LOCK_EX) != 0) {
+            ::unlinkat(handle, name.constData(), 0);
+            return Descriptor();
+        }
+        if (isLinked(file.get()))
+            return file;
+    }
+    return Descriptor();
+}
+
 } // namespace
 
-NameClaims::NameClaims(const FolderAttributes &folderAttributes)
+NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
     : folderAttributes(folderAttributes),
+      dropFolder(dropFolder),
       standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-                  + ".names")
+                  + ".names"),
+      lockName(standInName.chopped(qsizetype(sizeof ".names" - 1)) + ".lock")
 {
 }
 
@@ -126,6 +184,11 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
         ::close(handle);
     }
     standIns.clear();
+    // Last: until the hidden folders are gone, they are known as a live drop's.
+    if (lockFile.isOpen())
+        ::unlinkat(dropFolder, lockName.constData(), 0);
+    lockFile.close();
+    lockFileTried = false;
 }
 
 int NameClaims::take(int handle, const QByteArray &identity, int folder,
@@ -179,7 +242,9 @@ int NameClaims::probe(int handle, int folder, bool &folding)
 {
     // Whether the hidden folder's name in capitals finds it. Where it cannot be made (a full
     // disk, a folder that cannot be written) the question stays open: the claim fails, and the
-    // next one asks again.
+    // next one asks again. The lock file comes first, so that no other drop takes the probe
+    // for a killed drop's.
+    holdLockFile();
     if (::mkdirat(handle, standInName.constData(), 0700) != 0)
         return errno;
     struct stat status;
@@ -203,18 +268,24 @@ int NameClaims::openStandIn(int handle, int folder)
     if (folder == heldFolder)
         return heldHandle;
     closeStandIn();
-    int hidden = ::openat(handle, standInName.constData(), FolderFlags);
-    if (hidden < 0 && errno == ENOENT) {
-        if (::mkdirat(handle, standInName.constData(), 0700) != 0)
-            return -1;
+    holdLockFile();
+    bool made = false;
+    const int hidden = openLocked(handle, standInName, made);
+    if (made)
         standIns.push_back(folder);
-        hidden = ::openat(handle, standInName.constData(), FolderFlags);
-    }
     if (hidden >= 0) {
         heldFolder = folder;
         heldHandle = hidden;
     }
     return hidden;
+}
+
+void NameClaims::holdLockFile()
+{
+    if (lockFileTried)
+        return;
+    lockFileTried = true;
+    lockFile = makeLocked(dropFolder, lockName);
 }
 
 void NameClaims::closeStandIn()

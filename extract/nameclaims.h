@@ -3,6 +3,7 @@
 
 #include "filesystemnaming.h"
 #include "folderattributes.h"
+#include "descriptor.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -32,11 +33,19 @@
 // drop, so that a folder reached by two names that the file system folds into one finds it
 // too, even where the file system gives the two a different identity (FUSE's exFAT does).
 // release() removes them again.
+//
+// So that a drop that is killed leaves nothing that a later one cannot tell from a live drop's
+// (see Leftovers), a hidden folder is locked (flock) while names are taken in it, and before the
+// first is made, for a probe or for names, the drop makes a lock file of the same digits
+// (".velk-" digits ".lock") in its drop folder, above every folder it writes into, and holds it
+// locked until release().
 class NameClaims
 {
 public:
-    // folderAttributes: where each folder's casefold flag is read.
-    explicit NameClaims(const FolderAttributes &folderAttributes = FolderAttributes::system());
+    // dropFolder: an open handle on the drop folder, open until release(); folderAttributes:
+    // where each folder's casefold flag is read.
+    explicit NameClaims(int dropFolder,
+                        const FolderAttributes &folderAttributes = FolderAttributes::system());
     ~NameClaims();
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
@@ -55,7 +64,8 @@ public:
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
 
-    // Removes the hidden folders; openFolder(folder) gives a new handle on a folder, or -1.
+    // Removes the hidden folders and the lock file; openFolder(folder) gives a new handle on a
+    // folder, or -1.
     void release(const std::function<int(int folder)> &openFolder);
 
 private:
@@ -75,13 +85,20 @@ private:
     // Takes entryName in the folder's hidden folder, as the file system compares names: returns
     // as take() does.
     int takeFolded(int handle, int folder, const QByteArray &entryName);
-    // The folder's hidden folder, made first if it is not there yet, or -1 if it cannot be. The
-    // last one opened stays open (a drop claims its names folder by folder).
+    // The folder's hidden folder, made first if it is not there yet, and locked, or -1 if it
+    // cannot be. The last one opened stays open and locked (a drop claims its names folder by
+    // folder).
     int openStandIn(int handle, int folder);
     void closeStandIn();
+    // Makes the lock file in the drop folder and locks it, the first time it is called.
+    void holdLockFile();
 
     const FolderAttributes &folderAttributes;
+    const int dropFolder;
     const QByteArray standInName; // the hidden folder's, random for each drop
+    const QByteArray lockName;    // the lock file's, of the same digits
+    Descriptor lockFile;
+    bool lockFileTried = false;
     QSet<QByteArray> claimed;         // folder identity + entry name
     QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
     std::vector<std::pair<dev_t, Folding>> foldingDevices; // a drop's few devices, asked once each

@@ -339,7 +339,7 @@ void TestFileNames::caseFoldingByFolder()
             attributes.folders.insert(identityOf(handles.back()));
     }
     {
-        NameClaims claims(attributes);
+        NameClaims claims(handles[0], attributes);
         for (int folder = 0; folder < 2; ++folder) {
             int error = 0;
             QCOMPARE(claims.claim(handles[folder], identityOf(handles[folder]), folder,
