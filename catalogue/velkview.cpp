@@ -8,6 +8,7 @@
 #include "indexreader.h"
 #include "namebytes.h"
 #include "storefile.h"
+#include "subgrouptrace.h"
 #include "velkitem.h"
 
 #include <QMimeData>
@@ -15,14 +16,8 @@
 #include <QScrollBar>
 #include <QSet>
 
-#include <cerrno>
-#include <csignal>
 #include <memory>
 #include <utility>
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,54 +25,6 @@ namespace {
 // view, together: few enough to be still in the cache (at 10,000 designs an item takes about
 // 450 bytes with its text).
 constexpr qsizetype AttachedTogether = 2048;
-
-// The trace line for each subgroup of a dragged group, on standard output. Other programs may
-// read it, but it must never stop the drag: standard output may be a pipe whose reader has
-// gone or one that nobody reads. So the line is written in one attempt that does not wait
-// (standard output is made non-blocking for that write only) and is dropped, or cut where the
-// pipe is full, when it cannot be written; and a closed pipe gives EPIPE, not the SIGPIPE
-// that would end the tool: the signal is blocked on this thread for the write, and one that
-// the write raised is taken back before it is unblocked. The line is written to the file
-// descriptor itself, past stdio's buffer, which would only hold it for a later write that
-// blocks.
-void traceSubgroup(const QString &name)
-{
-    const QByteArray line = QByteArrayLiteral("non child ") + name.toLatin1() + '\n';
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t oldMask;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool pipeSignalWasPending = sigismember(&pending, SIGPIPE);
-
-    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    const bool madeNonBlocking = flags >= 0 && !(flags & O_NONBLOCK)
-        && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
-    bool brokenPipe = false;
-    for (qsizetype written = 0; flags >= 0 && written < line.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.constData() + written,
-                                  size_t(line.size() - written));
-        if (n > 0) {
-            written += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            brokenPipe = n < 0 && errno == EPIPE;
-            break;
-        }
-    }
-    if (madeNonBlocking)
-        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
-
-    if (brokenPipe && !pipeSignalWasPending) {
-        const timespec noWait{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-}
 
 // An item's names from its group down.
 QStringList pathOf(const QTreeWidgetItem *item)
@@ -432,7 +379,7 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
     DragPayload payload;
     for (const QTreeWidgetItem *item : items)
-        payload.writeItem(static_cast<const VELKItem *>(item), traceSubgroup);
+        payload.writeItem(static_cast<const VELKItem *>(item), SubgroupTrace::write);
     QMimeData *data = payload.toMimeData();
     if (!data->hasFormat(DragPayload::mimeType))
         return data;
