@@ -67,10 +67,27 @@ IndexReader::IndexReader(QDataStream &stream)
     char header[StoreLayout::IndexHeaderSize];
     if (stream.readRawData(header, sizeof header) != int(sizeof header))
         return;
+    headerRead = true;
     const qint32 recordTotal = qFromLittleEndian<qint32>(header);
     const qint32 secondHeaderValue = qFromLittleEndian<qint32>(header + 4);
     if (secondHeaderValue == 0)
-        recordsLeft = std::max(recordTotal, 0);
+        claimed = std::max(recordTotal, 0);
+    recordsLeft = claimed;
+}
+
+bool IndexReader::hasHeader() const
+{
+    return headerRead;
+}
+
+qint32 IndexReader::claimedRecords() const
+{
+    return claimed;
+}
+
+qint64 IndexReader::fileSize() const
+{
+    return stream.device() ? stream.device()->size() : 0;
 }
 
 bool IndexReader::next(IndexRecord &record)
