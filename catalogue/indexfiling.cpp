@@ -1,7 +1,7 @@
 #include "indexfiling.h"
 
 #include "indexreader.h"
-#include "namebytes.h"
+#include "recordname.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,9 +14,8 @@ namespace {
 // first) and mixed, with its length and the seed, by two 128-bit multiplications folded to 64
 // bits, whose low bits, which pick a table's cell, depend on every bit of the input. A record
 // that starts a subgroup hashes two names, so the short names of a catalogue take no loop.
-// Qt's qHashBits, with AES instructions, hashed names of up to 15 bytes in a mix of
-// instruction encodings that costs about a hundred nanoseconds a name on the Intel processors
-// measured (Sapphire Rapids).
+// Qt's qHashBits is not used: its AES instructions leave the processor in a state that stalls
+// the next older vector instruction on some Intel processors (SseStallGuard).
 size_t hashOf(QLatin1String name, size_t seed)
 {
     constexpr quint64 Key0 = 0x9e3779b97f4a7c15;
@@ -157,19 +156,31 @@ IndexFiling::IndexFiling(qint64 indexSize)
 
 IndexFiling::~IndexFiling() = default;
 
+void IndexFiling::clear()
+{
+    groupTable.reset();
+    subgroupTable.reset();
+    arena.reset();
+    groupTable = std::make_unique<Table<Group>>(arena);
+    subgroupTable = std::make_unique<Table<Subgroup>>(arena);
+    groups = nullptr;
+    lastGroup = nullptr;
+    current = nullptr;
+}
+
 void IndexFiling::add(const IndexRecord &record)
 {
     Subgroup *subgroup = current;
-    const bool sameGroup = current && NameBytes::same(current->group->name(), record.groupName);
-    if (!sameGroup || !NameBytes::same(current->name(), record.subgroupName)) {
+    const bool sameGroup = current && RecordName::same(current->group->name(), record.groupName);
+    if (!sameGroup || !RecordName::same(current->name(), record.subgroupName)) {
         // Looked up by both names at once, the group's hash seeding the subgroup's: the group
         // is only looked up for a new subgroup, with the hash already made, and the previous
         // record's group keeps its hash.
         const size_t groupHash = sameGroup ? current->group->hash : hashOf(record.groupName, 0);
         const size_t hash = hashOf(record.subgroupName, groupHash);
         subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
-            return NameBytes::same(candidate.name(), record.subgroupName)
-                && NameBytes::same(candidate.group->name(), record.groupName);
+            return RecordName::same(candidate.name(), record.subgroupName)
+                && RecordName::same(candidate.group->name(), record.groupName);
         });
         if (!subgroup) {
             Group *group = sameGroup ? current->group : groupOf(record.groupName, groupHash);
@@ -220,7 +231,7 @@ char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
 IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
 {
     Group *group = groupTable->find(hash, [&](const Group &candidate) {
-        return NameBytes::same(candidate.name(), name);
+        return RecordName::same(candidate.name(), name);
     });
     if (group)
         return group;

@@ -1,0 +1,143 @@
+#include "cataloguebuilder.h"
+
+#include "indexfiling.h"
+#include "indexreader.h"
+#include "recordname.h"
+#include "ssestallguard.h"
+
+#include <QHash>
+#include <QList>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The filing's first block for a group read in order: most groups fit it, and a larger one
+// grows the filing once for the rest of the build.
+constexpr qint64 GroupFilingSize = 64 * 1024;
+
+// The groups handed on, by name, with their subgroups' names in order, so that a group that
+// comes back can be told from a new one and what comes back of it joins its subgroups. Every
+// look-up hashes a QString and is guarded (SseStallGuard).
+class HandedGroups
+{
+public:
+    // The index the group of that name has or, when it is new, is given (the number of groups
+    // before it); isNew says which.
+    qsizetype indexOf(const QString &name, bool &isNew)
+    {
+        return SseStallGuard::run([&] {
+            const qsizetype before = indexes.size();
+            qsizetype &index = indexes[name];
+            isNew = indexes.size() != before;
+            if (isNew) {
+                index = before;
+                subgroupNames.emplace_back();
+            }
+            return index;
+        });
+    }
+
+    QList<QString> &subgroupsOf(qsizetype index) { return subgroupNames[size_t(index)]; }
+
+private:
+    QHash<QString, qsizetype> indexes;
+    std::vector<QList<QString>> subgroupNames;
+};
+
+// The filed group as it is handed on, its subgroups all new.
+void describe(const IndexFiling::Group &filed, CatalogueGroup &group)
+{
+    group.subgroups.clear();
+    group.subgroups.reserve(filed.subgroupCount);
+    for (const IndexFiling::Subgroup *subgroup = filed.firstSubgroup; subgroup;
+         subgroup = subgroup->next) {
+        group.subgroups.append({QString(subgroup->name()), CatalogueGroup::NewSubgroup, subgroup});
+    }
+}
+
+void keepSubgroupNames(const CatalogueGroup &group, QList<QString> &names)
+{
+    names.reserve(group.subgroups.size());
+    for (const CatalogueGroup::Subgroup &subgroup : group.subgroups)
+        names.append(subgroup.name);
+}
+
+// Each subgroup of more that the group of those subgroup names already has joins it.
+void findJoins(const QList<QString> &names, CatalogueGroup &more)
+{
+    const QHash<QString, int> numbers = SseStallGuard::run([&] {
+        QHash<QString, int> numbers;
+        numbers.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            numbers.insert(names[i], i);
+        return numbers;
+    });
+    for (CatalogueGroup::Subgroup &subgroup : more.subgroups) {
+        subgroup.joins = SseStallGuard::run(
+            [&] { return numbers.value(subgroup.name, CatalogueGroup::NewSubgroup); });
+    }
+}
+
+} // namespace
+
+CatalogueBuilder::Sink::~Sink() = default;
+
+void CatalogueBuilder::build(IndexReader &records, Sink &sink)
+{
+    HandedGroups handed;
+    CatalogueGroup group;
+    IndexFiling groupFiling(GroupFilingSize);
+    bool filingGroup = false;
+    qsizetype groupIndex = 0; // of the group being filed
+    auto handOnGroup = [&] {
+        if (!filingGroup)
+            return;
+        describe(*groupFiling.firstGroup(), group);
+        keepSubgroupNames(group, handed.subgroupsOf(groupIndex));
+        sink.addGroup(group);
+        groupFiling.clear();
+        filingGroup = false;
+    };
+
+    IndexRecord record;
+    bool outOfOrder = false; // then record holds the first record out of the catalogue's order
+    RecordName groupName; // of the group being filed, to compare each record's with
+    while (records.next(record)) {
+        if (!filingGroup || !groupName.holds(record.groupName)) {
+            handOnGroup();
+            QString name = record.groupName;
+            bool isNew = false;
+            groupIndex = handed.indexOf(name, isNew);
+            if (!isNew) {
+                outOfOrder = true;
+                break;
+            }
+            group.name = std::move(name);
+            groupName.set(record.groupName);
+            filingGroup = true;
+        }
+        groupFiling.add(record);
+    }
+    handOnGroup();
+    if (!outOfOrder)
+        return;
+
+    IndexFiling rest(records.fileSize());
+    do {
+        rest.add(record);
+    } while (records.next(record));
+    for (const IndexFiling::Group *filed = rest.firstGroup(); filed; filed = filed->next) {
+        group.name = filed->name();
+        describe(*filed, group);
+        bool isNew = false;
+        const qsizetype index = handed.indexOf(group.name, isNew);
+        if (isNew) {
+            sink.addGroup(group);
+        } else {
+            findJoins(handed.subgroupsOf(index), group);
+            sink.addToGroup(index, group);
+        }
+    }
+}
