@@ -39,6 +39,14 @@ public:
         });
     }
 
+    // index's group when it was handed on; otherwise -1.
+    qsizetype find(const QString &name) const
+    {
+        return SseStallGuard::run([&] { return indexes.value(name, -1); });
+    }
+
+    qsizetype count() const { return indexes.size(); }
+
     QList<QString> &subgroupsOf(qsizetype index) { return subgroupNames[size_t(index)]; }
 
 private:
@@ -128,16 +136,28 @@ void CatalogueBuilder::build(IndexReader &records, Sink &sink)
     do {
         rest.add(record);
     } while (records.next(record));
+    // The groups that came back are handed on in the catalogue's order, so that each is
+    // complete when it is handed on and every group before it is too; the new ones follow.
+    std::vector<const IndexFiling::Group *> cameBack(handed.count(), nullptr);
+    QList<const IndexFiling::Group *> newGroups;
     for (const IndexFiling::Group *filed = rest.firstGroup(); filed; filed = filed->next) {
+        const qsizetype index = handed.find(filed->name());
+        if (index < 0)
+            newGroups.append(filed);
+        else
+            cameBack[size_t(index)] = filed;
+    }
+    for (size_t index = 0; index < cameBack.size(); ++index) {
+        if (!cameBack[index])
+            continue;
+        group.name = cameBack[index]->name();
+        describe(*cameBack[index], group);
+        findJoins(handed.subgroupsOf(qsizetype(index)), group);
+        sink.addToGroup(qsizetype(index), group);
+    }
+    for (const IndexFiling::Group *filed : std::as_const(newGroups)) {
         group.name = filed->name();
         describe(*filed, group);
-        bool isNew = false;
-        const qsizetype index = handed.indexOf(group.name, isNew);
-        if (isNew) {
-            sink.addGroup(group);
-        } else {
-            findJoins(handed.subgroupsOf(index), group);
-            sink.addToGroup(index, group);
-        }
+        sink.addGroup(group);
     }
 }

@@ -4,8 +4,6 @@
 
 #include <QTreeWidget>
 
-#include <utility>
-
 namespace {
 
 // How many items are built before the groups built so far are attached together: few enough
@@ -52,7 +50,7 @@ void CatalogueItems::addGroup(const CatalogueGroup &group)
     unattached.append(groupItem);
     unattachedItems += items;
     if (unattachedItems >= AttachedTogether)
-        attach();
+        attach(unattached.size());
 }
 
 void CatalogueItems::addToGroup(qsizetype groupIndex, const CatalogueGroup &more)
@@ -78,17 +76,23 @@ void CatalogueItems::addToGroup(qsizetype groupIndex, const CatalogueGroup &more
             subgroupItem->addChild(newDesign(design));
         });
     });
-    if (inTree)
+    if (inTree) {
         groupItem->addChildren(newSubgroups);
+        return;
+    }
+    // Complete, as is every group before it: attached while its items are still in the cache.
+    // The groups not yet in the tree are the last ones handed on.
+    attach(groupIndex - (groups.size() - unattached.size()) + 1);
 }
 
 void CatalogueItems::attachRest()
 {
-    attach();
+    attach(unattached.size());
 }
 
-void CatalogueItems::attach()
+void CatalogueItems::attach(qsizetype count)
 {
-    tree.insertTopLevelItems(tree.topLevelItemCount(), std::exchange(unattached, {}));
+    tree.insertTopLevelItems(tree.topLevelItemCount(), unattached.first(count));
+    unattached.remove(0, count);
     unattachedItems = 0;
 }

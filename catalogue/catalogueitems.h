@@ -17,7 +17,8 @@ class VELKItem;
 // attached to the tree whole, a few at a time as soon as they are built (AttachedTogether):
 // attaching walks the items twice (to hand them the tree, to apply hidden rows), which costs
 // little while they are still in the cache, and the model announces the groups attached
-// together once instead of every row. What comes back of a group already in the tree is added
+// together once instead of every row. A group that more is handed on for is attached as soon
+// as it is complete. What comes back of a group already in the tree is added
 // with one call for a subgroup's new designs and one for the group's new subgroups, so that
 // each is announced once.
 class CatalogueItems : public CatalogueBuilder::Sink
@@ -33,7 +34,8 @@ public:
 
 private:
     static VELKItem *newDesign(const IndexFiling::Design &design);
-    void attach();
+    // Attaches the first count groups not yet in the tree.
+    void attach(qsizetype count);
 
     QTreeWidget &tree;
     QList<VELKItem *> groups; // every group handed on, in order
