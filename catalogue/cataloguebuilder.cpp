@@ -54,38 +54,16 @@ private:
     std::vector<QList<QString>> subgroupNames;
 };
 
-// The filed group as it is handed on, its subgroups all new.
-void describe(const IndexFiling::Group &filed, CatalogueGroup &group)
+// The numbers of a group's subgroups by name, for what comes back of it to join them.
+QHash<QString, int> numbered(const QList<QString> &names)
 {
-    group.subgroups.clear();
-    group.subgroups.reserve(filed.subgroupCount);
-    for (const IndexFiling::Subgroup *subgroup = filed.firstSubgroup; subgroup;
-         subgroup = subgroup->next) {
-        group.subgroups.append({QString(subgroup->name()), CatalogueGroup::NewSubgroup, subgroup});
-    }
-}
-
-void keepSubgroupNames(const CatalogueGroup &group, QList<QString> &names)
-{
-    names.reserve(group.subgroups.size());
-    for (const CatalogueGroup::Subgroup &subgroup : group.subgroups)
-        names.append(subgroup.name);
-}
-
-// Each subgroup of more that the group of those subgroup names already has joins it.
-void findJoins(const QList<QString> &names, CatalogueGroup &more)
-{
-    const QHash<QString, int> numbers = SseStallGuard::run([&] {
+    return SseStallGuard::run([&] {
         QHash<QString, int> numbers;
         numbers.reserve(names.size());
         for (int i = 0; i < names.size(); ++i)
             numbers.insert(names[i], i);
         return numbers;
     });
-    for (CatalogueGroup::Subgroup &subgroup : more.subgroups) {
-        subgroup.joins = SseStallGuard::run(
-            [&] { return numbers.value(subgroup.name, CatalogueGroup::NewSubgroup); });
-    }
 }
 
 } // namespace
@@ -95,25 +73,24 @@ CatalogueBuilder::Sink::~Sink() = default;
 void CatalogueBuilder::build(IndexReader &records, Sink &sink)
 {
     HandedGroups handed;
-    CatalogueGroup group;
     IndexFiling groupFiling(GroupFilingSize);
     bool filingGroup = false;
-    qsizetype groupIndex = 0; // of the group being filed
+    QString groupName;        // of the group being filed
+    qsizetype groupIndex = 0; // likewise
     auto handOnGroup = [&] {
         if (!filingGroup)
             return;
-        describe(*groupFiling.firstGroup(), group);
-        keepSubgroupNames(group, handed.subgroupsOf(groupIndex));
-        sink.addGroup(group);
+        sink.addGroup(CatalogueGroup(std::move(groupName), *groupFiling.firstGroup(), nullptr,
+                                     &handed.subgroupsOf(groupIndex)));
         groupFiling.clear();
         filingGroup = false;
     };
 
     IndexRecord record;
     bool outOfOrder = false; // then record holds the first record out of the catalogue's order
-    RecordName groupName; // of the group being filed, to compare each record's with
+    RecordName groupBytes; // of the group being filed, to compare each record's with
     while (records.next(record)) {
-        if (!filingGroup || !groupName.holds(record.groupName)) {
+        if (!filingGroup || !groupBytes.holds(record.groupName)) {
             handOnGroup();
             QString name = record.groupName;
             bool isNew = false;
@@ -122,8 +99,8 @@ void CatalogueBuilder::build(IndexReader &records, Sink &sink)
                 outOfOrder = true;
                 break;
             }
-            group.name = std::move(name);
-            groupName.set(record.groupName);
+            groupName = std::move(name);
+            groupBytes.set(record.groupName);
             filingGroup = true;
         }
         groupFiling.add(record);
@@ -150,14 +127,10 @@ void CatalogueBuilder::build(IndexReader &records, Sink &sink)
     for (size_t index = 0; index < cameBack.size(); ++index) {
         if (!cameBack[index])
             continue;
-        group.name = cameBack[index]->name();
-        describe(*cameBack[index], group);
-        findJoins(handed.subgroupsOf(qsizetype(index)), group);
-        sink.addToGroup(qsizetype(index), group);
+        const QHash<QString, int> joined = numbered(handed.subgroupsOf(qsizetype(index)));
+        sink.addToGroup(qsizetype(index),
+                        CatalogueGroup(cameBack[index]->name(), *cameBack[index], &joined));
     }
-    for (const IndexFiling::Group *filed : std::as_const(newGroups)) {
-        group.name = filed->name();
-        describe(*filed, group);
-        sink.addGroup(group);
-    }
+    for (const IndexFiling::Group *filed : std::as_const(newGroups))
+        sink.addGroup(CatalogueGroup(filed->name(), *filed));
 }

@@ -3,19 +3,21 @@
 
 #include "indexfiling.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 // A group of the catalogue as CatalogueBuilder hands it on: its name and its subgroups in the
 // catalogue's order, each with its designs in the file's order. It is valid only while it is
-// handed on: the designs lie in the builder's filing, which is filed into again.
+// handed on: it reads the builder's filing, which is filed into again.
 //
 // A group handed on a second time brings more of a group handed on before: a subgroup whose
 // joins is that group's subgroup number joins (from 0, in the catalogue's order) brings more
 // designs of it, which follow its designs; one whose joins is NewSubgroup comes after the
 // group's subgroups. A group handed on the first time has only new subgroups.
-struct CatalogueGroup
+class CatalogueGroup
 {
+public:
     static constexpr int NewSubgroup = -1;
 
     struct Subgroup
@@ -25,19 +27,31 @@ struct CatalogueGroup
         const IndexFiling::Subgroup *filed;
     };
 
-    QString name;
-    QList<Subgroup> subgroups;
+    // filed's records as a group named name. Its subgroups join those of the group before
+    // whose numbers by name joined holds, when it is given; the names of the subgroups visited
+    // are added to keptNames, when it is given.
+    CatalogueGroup(QString name, const IndexFiling::Group &filed,
+                   const QHash<QString, int> *joined = nullptr,
+                   QList<QString> *keptNames = nullptr);
 
-    // Calls visit(const Subgroup &) for each subgroup in order. The next subgroup's first
-    // designs are fetched into the cache while one is visited: the designs of a group's filed
-    // subgroups lie apart in memory.
+    const QString &name() const { return groupName; }
+
+    // Calls visit(const Subgroup &) for each subgroup in order. Filed subgroups lie apart in
+    // memory, so the one after next is fetched into the cache while one is visited, and the
+    // next one's first designs: the next one was fetched one subgroup before, so reading where
+    // it lies does not wait for it.
     template<typename Visit>
     void forEachSubgroup(Visit visit) const
     {
-        for (qsizetype i = 0; i < subgroups.size(); ++i) {
-            if (i + 1 < subgroups.size())
-                __builtin_prefetch(subgroups[i + 1].filed->firstBlock);
-            visit(subgroups[i]);
+        if (filed.firstSubgroup)
+            __builtin_prefetch(filed.firstSubgroup->next);
+        for (const IndexFiling::Subgroup *subgroup = filed.firstSubgroup; subgroup;
+             subgroup = subgroup->next) {
+            if (const IndexFiling::Subgroup *next = subgroup->next) {
+                __builtin_prefetch(next->next);
+                __builtin_prefetch(next->firstBlock);
+            }
+            visit(describe(*subgroup));
         }
     }
 
@@ -47,6 +61,14 @@ struct CatalogueGroup
     {
         IndexFiling::forEachDesign(*subgroup.filed, visit);
     }
+
+private:
+    Subgroup describe(const IndexFiling::Subgroup &subgroup) const;
+
+    QString groupName;
+    const IndexFiling::Group &filed;
+    const QHash<QString, int> *joined;
+    QList<QString> *keptNames;
 };
 
 #endif

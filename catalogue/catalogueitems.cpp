@@ -35,7 +35,7 @@ VELKItem *CatalogueItems::newDesign(const IndexFiling::Design &design)
 
 void CatalogueItems::addGroup(const CatalogueGroup &group)
 {
-    VELKItem *groupItem = newFolder(group.name);
+    VELKItem *groupItem = newFolder(group.name());
     qsizetype items = 1;
     group.forEachSubgroup([&](const CatalogueGroup::Subgroup &subgroup) {
         VELKItem *subgroupItem = newFolder(subgroup.name);

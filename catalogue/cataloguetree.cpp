@@ -22,7 +22,7 @@ public:
 
     void addGroup(const CatalogueGroup &group) override
     {
-        groups.push_back({group.name, -1, 0, {}});
+        groups.push_back({group.name(), -1, 0, {}});
         addSubgroups(groups.back(), group);
     }
 
