@@ -112,8 +112,7 @@ bool IndexReader::readChunk()
     parsedBytes = 0;
     // A small index is read in one piece of its own size, not into a whole chunk. The device
     // is asked for its size again only once the bytes it had are read: a file's size is a
-    // system call, which chunk after chunk of the fuzz build's small chunks cost as much again
-    // as the reading.
+    // system call, and the fuzz build's small chunks would ask for it at every chunk.
     qint64 wanted = ChunkSize;
     if (const QIODevice *device = stream.device(); device && !device->isSequential()) {
         if (bytesKnown <= 0)
