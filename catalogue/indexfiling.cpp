@@ -70,12 +70,18 @@ Entry *newEntry(FilingArena &arena, QLatin1String name)
 
 } // namespace
 
+// Small to begin with: most catalogues have few groups, and a table that grows early has its
+// growth exercised by small indexes too.
+constexpr size_t FirstTableCapacity = 16;
+
 template<typename Entry>
 class IndexFiling::Table
 {
 public:
-    explicit Table(FilingArena &arena)
+    // Room for three quarters of capacity entries (a power of two) before it grows.
+    Table(FilingArena &arena, size_t capacity)
         : arena(arena)
+        , capacity(capacity)
     {
         cells = newCells(capacity);
     }
@@ -96,6 +102,9 @@ public:
                 return cell.entry;
         }
     }
+
+    // Its number of cells.
+    size_t cellCount() const { return capacity; }
 
     // Adds entry of that hash where the last find, which failed, stopped.
     void add(size_t hash, Entry *entry)
@@ -136,9 +145,7 @@ private:
     }
 
     FilingArena &arena;
-    // Small to begin with: most catalogues have few groups, and a table that grows early has
-    // its growth exercised by small indexes too.
-    size_t capacity = 16;
+    size_t capacity;
     Cell *cells;
     size_t used = 0;
     size_t freeAt = 0;
@@ -149,20 +156,24 @@ private:
 // is seldom outgrown.
 IndexFiling::IndexFiling(qint64 indexSize)
     : arena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
-    , groupTable(std::make_unique<Table<Group>>(arena))
-    , subgroupTable(std::make_unique<Table<Subgroup>>(arena))
+    , groupTable(std::make_unique<Table<Group>>(arena, FirstTableCapacity))
+    , subgroupTable(std::make_unique<Table<Subgroup>>(arena, FirstTableCapacity))
 {
 }
 
 IndexFiling::~IndexFiling() = default;
 
+// The tables keep their size: a filing cleared for each group of a catalogue is filled with
+// about as many subgroups each time, and would otherwise grow its tables anew each time.
 void IndexFiling::clear()
 {
+    const size_t groupCapacity = groupTable->cellCount();
+    const size_t subgroupCapacity = subgroupTable->cellCount();
     groupTable.reset();
     subgroupTable.reset();
     arena.reset();
-    groupTable = std::make_unique<Table<Group>>(arena);
-    subgroupTable = std::make_unique<Table<Subgroup>>(arena);
+    groupTable = std::make_unique<Table<Group>>(arena, groupCapacity);
+    subgroupTable = std::make_unique<Table<Subgroup>>(arena, subgroupCapacity);
     groups = nullptr;
     lastGroup = nullptr;
     current = nullptr;
