@@ -11,6 +11,8 @@ CatalogueGroup::CatalogueGroup(QString name, const IndexFiling::Group &filed,
     , joined(joined)
     , keptNames(keptNames)
 {
+    if (keptNames)
+        keptNames->reserve(keptNames->size() + filed.subgroupCount);
 }
 
 // The look-up hashes a QString: guarded (SseStallGuard).
