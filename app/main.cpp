@@ -10,7 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    CatalogueHeap::prepare();
+    CatalogueHeap::mergeBlocksAsFreed();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velk.Extractor"));
     const StoreArgument store(application.arguments());

@@ -332,7 +332,7 @@ int writeStore(const QString &shapeArgument, qint64 designs, const QString &fold
 int main(int argc, char *argv[])
 {
     // Ours and the floor on the heap the tool sets up for itself.
-    CatalogueHeap::prepare();
+    CatalogueHeap::mergeBlocksAsFreed();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

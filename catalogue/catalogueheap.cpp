@@ -4,7 +4,7 @@
 #include <malloc.h>
 #endif
 
-void CatalogueHeap::prepare()
+void CatalogueHeap::mergeBlocksAsFreed()
 {
 #ifdef M_MXFAST
     mallopt(M_MXFAST, 0);

@@ -5,14 +5,14 @@
 // as the window does each time the store is saved. glibc keeps freed blocks of up to 128 bytes
 // (every item, its name and its column data) in fast bins, unmerged, and the first large
 // allocation after them merges them all at once, walking every block of the catalogue freed
-// before (a reload of 100,000 designs took 160 to 167 ms with them, 89 to 97 ms without).
-// Without fast bins each block is merged as it is freed, while the freed item is still in the
-// cache. Called at the start of main, before anything is built; with a C library that has no
-// such setting it does nothing.
+// before, long after they left the cache. Without fast bins each block is merged as it is
+// freed, while the freed item is still in the cache.
 class CatalogueHeap
 {
 public:
-    static void prepare();
+    // Turns glibc's fast bins off. Called at the start of main, before anything is built; with
+    // a C library that has no such setting it does nothing.
+    static void mergeBlocksAsFreed();
 };
 
 #endif

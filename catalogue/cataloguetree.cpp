@@ -1,11 +1,56 @@
 #include "cataloguetree.h"
 
+#include "cataloguebuilder.h"
 #include "indexreader.h"
 #include "storefile.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QHash>
+
+namespace {
+
+using Node = CatalogueTree::Node;
+
+// The tree's nodes made from the groups the builder hands on.
+class TreeNodes : public CatalogueBuilder::Sink
+{
+public:
+    explicit TreeNodes(std::vector<Node> &groups)
+        : groups(groups)
+    {
+    }
+
+    void addGroup(const CatalogueGroup &group) override
+    {
+        groups.push_back({group.name(), -1, 0, {}});
+        addSubgroups(groups.back(), group);
+    }
+
+    void addToGroup(qsizetype groupIndex, const CatalogueGroup &more) override
+    {
+        addSubgroups(groups[size_t(groupIndex)], more);
+    }
+
+private:
+    static void addSubgroups(Node &groupNode, const CatalogueGroup &group)
+    {
+        group.forEachSubgroup([&](const CatalogueGroup::Subgroup &subgroup) {
+            if (subgroup.joins == CatalogueGroup::NewSubgroup)
+                groupNode.children.push_back({subgroup.name, -1, 0, {}});
+            Node &subgroupNode = subgroup.joins == CatalogueGroup::NewSubgroup
+                ? groupNode.children.back()
+                : groupNode.children[size_t(subgroup.joins)];
+            CatalogueGroup::forEachDesign(subgroup, [&](const IndexFiling::Design &design) {
+                subgroupNode.children.push_back(
+                    {QString(design.name), design.offset, design.recordCount, {}});
+            });
+        });
+    }
+
+    std::vector<Node> &groups;
+};
+
+} // namespace
 
 bool CatalogueTree::read(const QString &indexPath)
 {
@@ -20,30 +65,8 @@ bool CatalogueTree::read(const QString &indexPath)
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader records(stream);
-
-    // Nodes are found by index: the vectors move as they grow.
-    QHash<QString, size_t> groupIndex;
-    std::vector<QHash<QString, size_t>> subgroupIndex;
-    IndexRecord record;
-    while (records.next(record)) {
-        const QString groupName = record.groupName;
-        auto group = groupIndex.find(groupName);
-        if (group == groupIndex.end()) {
-            group = groupIndex.insert(groupName, groupNodes.size());
-            groupNodes.push_back({groupName, -1, 0, {}});
-            subgroupIndex.emplace_back();
-        }
-        Node &groupNode = groupNodes[*group];
-        const QString subgroupName = record.subgroupName;
-        QHash<QString, size_t> &subgroups = subgroupIndex[*group];
-        auto subgroup = subgroups.find(subgroupName);
-        if (subgroup == subgroups.end()) {
-            subgroup = subgroups.insert(subgroupName, groupNode.children.size());
-            groupNode.children.push_back({subgroupName, -1, 0, {}});
-        }
-        groupNode.children[*subgroup].children.push_back(
-            {QString(record.designName), record.offset, record.recordCount, {}});
-    }
+    TreeNodes nodes(groupNodes);
+    CatalogueBuilder::build(records, nodes);
     return true;
 }
 

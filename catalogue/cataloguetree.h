@@ -6,9 +6,8 @@
 
 #include <vector>
 
-// The design catalogue without widgets, as the window's catalogue shows it: groups in order of
-// first occurrence in the index, each group's subgroups likewise, each subgroup's designs in
-// file order. The command-line exporter lists and exports from it.
+// The design catalogue without widgets, as the window's catalogue shows it: built by the same
+// CatalogueBuilder, in its order. The command-line exporter lists and exports from it.
 class CatalogueTree
 {
 public:

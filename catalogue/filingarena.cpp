@@ -48,12 +48,32 @@ FilingArena::FilingArena(size_t firstBlockSize)
 
 FilingArena::~FilingArena()
 {
-    for (const Block &block : blocks) {
-        if (block.mapped)
-            ::munmap(block.bytes, block.size);
-        else
-            std::free(block.bytes);
-    }
+    for (const Block &block : blocks)
+        release(block);
+}
+
+void FilingArena::reset()
+{
+    if (blocks.empty())
+        return;
+    const Block newest = blocks.back();
+    blocks.pop_back();
+    for (const Block &block : blocks)
+        release(block);
+    blocks.assign(1, newest);
+    std::memset(newest.bytes, 0, size_t(front - newest.bytes));
+    char *const end = newest.bytes + newest.size;
+    std::memset(back, 0, size_t(end - back));
+    front = newest.bytes;
+    back = end;
+}
+
+void FilingArena::release(const Block &block)
+{
+    if (block.mapped)
+        ::munmap(block.bytes, block.size);
+    else
+        std::free(block.bytes);
 }
 
 void *FilingArena::allocate(size_t size, size_t alignment)

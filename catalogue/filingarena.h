@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <vector>
 
-// Zeroed memory handed out in pieces that stay where they are until the arena is destroyed,
-// when all of it is handed back at once; nothing is freed piece by piece. Pieces come from
-// large blocks: a block of half a megabyte or more is mapped apart from the heap with transparent
-// huge pages asked for, so that filling it costs a page fault for each 2 MB instead of one for
-// each 4 KB (at 10,000 designs the faults of the filing's memory in small pages were a tenth of
-// the whole load), and a smaller one comes from the heap, so that a small catalogue maps
+// Zeroed memory handed out in pieces that stay where they are until the arena is reset or
+// destroyed, when all of it is given up at once; nothing is freed piece by piece. Pieces come
+// from large blocks: a block of half a megabyte or more is mapped apart from the heap with
+// transparent huge pages asked for, so that filling it costs a page fault for each 2 MB instead
+// of one for each 4 KB, and a smaller one comes from the heap, so that a small catalogue maps
 // nothing.
 class FilingArena
 {
@@ -26,6 +25,11 @@ public:
     void *allocate(size_t size, size_t alignment = 8);
     void *allocateAtBack(size_t size, size_t alignment = 8);
 
+    // Gives up every piece and hands the newest block out again, zeroed where pieces were:
+    // an arena filled and reset over and over keeps its largest block and touches no more
+    // memory than its largest filling.
+    void reset();
+
 private:
     struct Block
     {
@@ -35,6 +39,7 @@ private:
     };
 
     void addBlock(size_t atLeast);
+    static void release(const Block &block);
 
     std::vector<Block> blocks;
     char *front = nullptr; // of the room left in the newest block

@@ -2,7 +2,6 @@
 
 #include "indexreader.h"
 #include "storefile.h"
-#include "storelayout.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -17,19 +16,10 @@ bool IndexCheck::isWhole(const QString &path)
     }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
-    qint32 recordTotal = 0;
-    qint32 secondHeaderValue = 0;
-    stream >> recordTotal >> secondHeaderValue;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    if (secondHeaderValue != 0 || recordTotal <= 0)
-        return true;
-    file.seek(0);
-    stream.resetStatus();
     IndexReader reader(stream);
     IndexRecord record;
     qint32 read = 0;
     while (reader.next(record))
         ++read;
-    return read == recordTotal;
+    return reader.hasHeader() && read == reader.claimedRecords();
 }

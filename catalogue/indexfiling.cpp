@@ -1,7 +1,7 @@
 #include "indexfiling.h"
 
 #include "indexreader.h"
-#include "namebytes.h"
+#include "recordname.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,9 +14,8 @@ namespace {
 // first) and mixed, with its length and the seed, by two 128-bit multiplications folded to 64
 // bits, whose low bits, which pick a table's cell, depend on every bit of the input. A record
 // that starts a subgroup hashes two names, so the short names of a catalogue take no loop.
-// Qt's qHashBits, with AES instructions, hashed names of up to 15 bytes in a mix of
-// instruction encodings that costs about a hundred nanoseconds a name on the Intel processors
-// measured (Sapphire Rapids).
+// Qt's qHashBits is not used: its AES instructions leave the processor in a state that stalls
+// the next older vector instruction on some Intel processors (SseStallGuard).
 size_t hashOf(QLatin1String name, size_t seed)
 {
     constexpr quint64 Key0 = 0x9e3779b97f4a7c15;
@@ -71,12 +70,18 @@ Entry *newEntry(FilingArena &arena, QLatin1String name)
 
 } // namespace
 
+// Small to begin with: most catalogues have few groups, and a table that grows early has its
+// growth exercised by small indexes too.
+constexpr size_t FirstTableCapacity = 16;
+
 template<typename Entry>
 class IndexFiling::Table
 {
 public:
-    explicit Table(FilingArena &arena)
+    // Room for three quarters of capacity entries (a power of two) before it grows.
+    Table(FilingArena &arena, size_t capacity)
         : arena(arena)
+        , capacity(capacity)
     {
         cells = newCells(capacity);
     }
@@ -97,6 +102,9 @@ public:
                 return cell.entry;
         }
     }
+
+    // Its number of cells.
+    size_t cellCount() const { return capacity; }
 
     // Adds entry of that hash where the last find, which failed, stopped.
     void add(size_t hash, Entry *entry)
@@ -137,9 +145,7 @@ private:
     }
 
     FilingArena &arena;
-    // Small to begin with: most catalogues have few groups, and a table that grows early has
-    // its growth exercised by small indexes too.
-    size_t capacity = 16;
+    size_t capacity;
     Cell *cells;
     size_t used = 0;
     size_t freeAt = 0;
@@ -150,26 +156,42 @@ private:
 // is seldom outgrown.
 IndexFiling::IndexFiling(qint64 indexSize)
     : arena(size_t(std::clamp<qint64>(indexSize, 0, qint64(1) << 30)) * 2)
-    , groupTable(std::make_unique<Table<Group>>(arena))
-    , subgroupTable(std::make_unique<Table<Subgroup>>(arena))
+    , groupTable(std::make_unique<Table<Group>>(arena, FirstTableCapacity))
+    , subgroupTable(std::make_unique<Table<Subgroup>>(arena, FirstTableCapacity))
 {
 }
 
 IndexFiling::~IndexFiling() = default;
 
+// The tables keep their size: a filing cleared for each group of a catalogue is filled with
+// about as many subgroups each time, and would otherwise grow its tables anew each time.
+void IndexFiling::clear()
+{
+    const size_t groupCapacity = groupTable->cellCount();
+    const size_t subgroupCapacity = subgroupTable->cellCount();
+    groupTable.reset();
+    subgroupTable.reset();
+    arena.reset();
+    groupTable = std::make_unique<Table<Group>>(arena, groupCapacity);
+    subgroupTable = std::make_unique<Table<Subgroup>>(arena, subgroupCapacity);
+    groups = nullptr;
+    lastGroup = nullptr;
+    current = nullptr;
+}
+
 void IndexFiling::add(const IndexRecord &record)
 {
     Subgroup *subgroup = current;
-    const bool sameGroup = current && NameBytes::same(current->group->name(), record.groupName);
-    if (!sameGroup || !NameBytes::same(current->name(), record.subgroupName)) {
+    const bool sameGroup = current && RecordName::same(current->group->name(), record.groupName);
+    if (!sameGroup || !RecordName::same(current->name(), record.subgroupName)) {
         // Looked up by both names at once, the group's hash seeding the subgroup's: the group
         // is only looked up for a new subgroup, with the hash already made, and the previous
         // record's group keeps its hash.
         const size_t groupHash = sameGroup ? current->group->hash : hashOf(record.groupName, 0);
         const size_t hash = hashOf(record.subgroupName, groupHash);
         subgroup = subgroupTable->find(hash, [&](const Subgroup &candidate) {
-            return NameBytes::same(candidate.name(), record.subgroupName)
-                && NameBytes::same(candidate.group->name(), record.groupName);
+            return RecordName::same(candidate.name(), record.subgroupName)
+                && RecordName::same(candidate.group->name(), record.groupName);
         });
         if (!subgroup) {
             Group *group = sameGroup ? current->group : groupOf(record.groupName, groupHash);
@@ -220,7 +242,7 @@ char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
 IndexFiling::Group *IndexFiling::groupOf(QLatin1String name, size_t hash)
 {
     Group *group = groupTable->find(hash, [&](const Group &candidate) {
-        return NameBytes::same(candidate.name(), name);
+        return RecordName::same(candidate.name(), name);
     });
     if (group)
         return group;

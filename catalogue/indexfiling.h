@@ -62,18 +62,23 @@ public:
         QLatin1String name() const { return nameAfter(nameLength); }
     };
 
-    // indexSize, the size of the index file, sizes the arena's first block.
+    // indexSize, the size of the index file or of the part of it to be filed, sizes the
+    // arena's first block.
     explicit IndexFiling(qint64 indexSize);
     ~IndexFiling();
     IndexFiling(const IndexFiling &) = delete;
     IndexFiling &operator=(const IndexFiling &) = delete;
 
     void add(const IndexRecord &record);
+    // Forgets everything filed; the memory is filed into again.
+    void clear();
 
     // The first group in order of first occurrence; null when nothing was filed.
     const Group *firstGroup() const { return groups; }
 
-    // Calls visit(const Design &) for each design of subgroup, in the file's order.
+    // Calls visit(const Design &) for each design of subgroup, in the file's order. The next
+    // block is fetched into the cache while a block's designs are visited: a subgroup's blocks
+    // lie apart.
     template<typename Visit>
     static void forEachDesign(const Subgroup &subgroup, Visit visit)
     {

@@ -67,10 +67,27 @@ IndexReader::IndexReader(QDataStream &stream)
     char header[StoreLayout::IndexHeaderSize];
     if (stream.readRawData(header, sizeof header) != int(sizeof header))
         return;
+    headerRead = true;
     const qint32 recordTotal = qFromLittleEndian<qint32>(header);
     const qint32 secondHeaderValue = qFromLittleEndian<qint32>(header + 4);
     if (secondHeaderValue == 0)
-        recordsLeft = std::max(recordTotal, 0);
+        claimed = std::max(recordTotal, 0);
+    recordsLeft = claimed;
+}
+
+bool IndexReader::hasHeader() const
+{
+    return headerRead;
+}
+
+qint32 IndexReader::claimedRecords() const
+{
+    return claimed;
+}
+
+qint64 IndexReader::fileSize() const
+{
+    return stream.device() ? stream.device()->size() : 0;
 }
 
 bool IndexReader::next(IndexRecord &record)
@@ -95,8 +112,7 @@ bool IndexReader::readChunk()
     parsedBytes = 0;
     // A small index is read in one piece of its own size, not into a whole chunk. The device
     // is asked for its size again only once the bytes it had are read: a file's size is a
-    // system call, which chunk after chunk of the fuzz build's small chunks cost as much again
-    // as the reading.
+    // system call, and the fuzz build's small chunks would ask for it at every chunk.
     qint64 wanted = ChunkSize;
     if (const QIODevice *device = stream.device(); device && !device->isSequential()) {
         if (bytesKnown <= 0)

@@ -24,12 +24,19 @@ struct IndexRecord
 // length and at the end of the data: a record is handed out only when it was read whole.
 //
 // The header and the records are read through the stream in chunks of raw bytes and parsed in
-// memory as little-endian: reading each field through the stream cost about as much again as
-// building the catalogue's items.
+// memory as little-endian: a field read through the stream on its own is a call through the
+// stream and its device for a few bytes, and an index has many.
 class IndexReader
 {
 public:
     explicit IndexReader(QDataStream &stream);
+
+    // Whether the file had a whole header.
+    bool hasHeader() const;
+    // How many records the header claims: none when it has none or its second value is not 0.
+    qint32 claimedRecords() const;
+    // The size of the file read; 0 when the stream has no device.
+    qint64 fileSize() const;
 
     // The next record, read whole; false when there is none.
     bool next(IndexRecord &record);
@@ -41,7 +48,9 @@ private:
     QByteArray chunk;
     qsizetype parsedBytes = 0;
     qint64 bytesKnown = 0; // of the device's, not yet read: when none, its size is asked again
+    qint32 claimed = 0;
     qint32 recordsLeft = 0;
+    bool headerRead = false;
 };
 
 #endif

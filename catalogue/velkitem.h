@@ -17,7 +17,7 @@ public:
     qint32 getRecordCount() const;
 
 private:
-    friend class VELKView; // sets the two values when it builds a design item
+    friend class CatalogueItems; // sets the two values when it builds a design item
 
     qint64 offset = -1;
     qint32 recordCount = 0;

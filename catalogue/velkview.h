@@ -5,16 +5,12 @@
 #include "exportmimedata.h"
 #include "storesnapshot.h"
 
-#include <QDataStream>
-#include <QFile>
-#include <QHash>
 #include <QString>
 #include <QTreeWidget>
 
 #include <memory>
 
 class DragOutFolders;
-class VELKItem;
 
 // The design catalogue: every design of the design index file under its group and subgroup,
 // in order of first occurrence. Dragging items out of it carries the drag payload with the
@@ -73,10 +69,6 @@ private:
     // Empties the catalogue, which then shows problem.
     void showEmpty(const QString &problem);
 
-    QDataStream indexStream;
-    QFile indexFile;
-    QHash<QString, VELKItem *> groupItems;
-    QHash<QString, QHash<QString, VELKItem *>> subgroupItems;
     ExportMimeData::Exporter dragOutExporter;
     std::unique_ptr<DragOutFolders> dragOutFolders;
     QString storeFolder;

@@ -15,6 +15,7 @@ class TestFilingArena : public QObject
 private slots:
     void piecesNeverOverlap_data();
     void piecesNeverOverlap();
+    void resetHandsOutZeroedMemory();
 };
 
 void TestFilingArena::piecesNeverOverlap_data()
@@ -54,6 +55,25 @@ void TestFilingArena::piecesNeverOverlap()
     std::sort(pieces.begin(), pieces.end());
     for (size_t i = 1; i < pieces.size(); ++i)
         QVERIFY2(pieces[i - 1].second <= pieces[i].first, "two pieces overlap");
+}
+
+// Filled from both ends past its first block, reset and filled again, many times: every piece
+// after a reset is zeroed again, however much was written where it lies.
+void TestFilingArena::resetHandsOutZeroedMemory()
+{
+    FilingArena arena{4096};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        for (size_t total = 0; total < 4096u * size_t(1 + round % 5);) {
+            const size_t size = 1 + random() % 300;
+            auto *piece = static_cast<unsigned char *>(
+                random() % 2 ? arena.allocateAtBack(size, 8) : arena.allocate(size, 8));
+            QVERIFY(std::all_of(piece, piece + size, [](unsigned char byte) { return byte == 0; }));
+            std::fill(piece, piece + size, 0xAB);
+            total += size;
+        }
+        arena.reset();
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFilingArena)

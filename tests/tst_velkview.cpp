@@ -1,3 +1,4 @@
+#include "cataloguetree.h"
 #include "indexreference.h"
 #include "storewriter.h"
 #include "velkitem.h"
@@ -52,6 +53,25 @@ QString outline(const QTreeWidget &view, bool withValues = false)
     QStringList groups;
     for (int i = 0; i < view.topLevelItemCount(); ++i)
         groups << outline(view.topLevelItem(i), withValues);
+    return groups.join(u',');
+}
+
+// The command line's catalogue as outline() writes the window's, with values.
+QString outline(const CatalogueTree::Node &node)
+{
+    if (node.childCount() == 0)
+        return node.text(0) + QStringLiteral("(%1:%2)").arg(node.getOffset()).arg(node.getRecordCount());
+    QStringList children;
+    for (int i = 0; i < node.childCount(); ++i)
+        children << outline(*node.child(i));
+    return node.text(0) + u'[' + children.join(u',') + u']';
+}
+
+QString outline(const CatalogueTree &tree)
+{
+    QStringList groups;
+    for (const CatalogueTree::Node &group : tree.groups())
+        groups << outline(group);
     return groups.join(u',');
 }
 
@@ -405,12 +425,16 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder_data()
         << 40 << 30 << 6000 << 120 << 3000 << false;
     QTest::newRow("one subgroup name in many groups, in order") << 600 << 1 << 6000 << 120 << 6000
                                                                 << true;
+    // Each group's records outgrow the memory a group read in order is filed in at first, and
+    // the next group is filed in that memory again.
+    QTest::newRow("large groups in order, their subgroups taking turns")
+        << 3 << 40 << 30000 << 120 << 30000 << false;
 }
 
 // Records of many groups and subgroups in a seeded random order, with names of every length, so
 // that lookups collide, tables grow and subgroups are filled out of order, all of them or after
 // a first part in order: the catalogue is the grouping by first occurrence, worked out here by a
-// plain search.
+// plain search. The command line's catalogue is the same tree.
 void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
 {
     QFETCH(int, groups);
@@ -470,9 +494,13 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
         groupTexts << QString::fromLatin1(group.name) + u'[' + subgroupTexts.join(u',') + u']';
     }
 
+    const QString indexPath = writeIndex(store.indexBytes());
     VELKView view;
-    view.loadIndex(writeIndex(store.indexBytes()));
+    view.loadIndex(indexPath);
     QCOMPARE(outline(view), groupTexts.join(u','));
+    CatalogueTree tree;
+    QVERIFY(tree.read(indexPath));
+    QCOMPARE(outline(tree), outline(view, true));
 }
 
 void TestVelkView::laterLoadReplacesCatalogue()

@@ -1,5 +1,5 @@
-#ifndef NAMEBYTES_H
-#define NAMEBYTES_H
+#ifndef RECORDNAME_H
+#define RECORDNAME_H
 
 #include "storelayout.h"
 
@@ -7,15 +7,15 @@
 
 #include <cstring>
 
-// A name of the index file as its bytes, copied out of the reader's buffer so that the next
-// record's names can be compared with it; and the comparison of two such names, which the load
-// makes for nearly every record.
-class NameBytes
+// A name of an index record as the file's bytes, kept past the reader's next call so that the
+// next record's names can be compared with it; and the comparison of two such names, which the
+// catalogue's build makes for nearly every record.
+class RecordName
 {
 public:
     // Compared inline eight bytes at a time, the last eight overlapping the others: most names
-    // are a few words long, and memcmp, called for each of the two or three comparisons of a
-    // record, took a sixth of the filing's time in a store in random order.
+    // are a few words long, and a call to memcmp for each of the two or three comparisons of a
+    // record costs more than the comparison itself.
     static bool same(QLatin1String a, QLatin1String b)
     {
         const qsizetype size = b.size();
