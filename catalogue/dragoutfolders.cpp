@@ -1,6 +1,7 @@
 #include "dragoutfolders.h"
 
 #include "folderentries.h"
+#include "folderopening.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ bool isPrivate(int folder, struct stat &status)
 // The folder name in parent, opened without following a link, when it is private.
 FileDescriptor openPrivateFolder(int parent, const QByteArray &name, struct stat &status)
 {
-    FileDescriptor folder(::openat(parent, name.constData(), FolderFlags));
+    FileDescriptor folder = FolderOpening::inside(parent, name);
     if (!folder || !isPrivate(folder.get(), status))
         return {};
     return folder;
@@ -71,7 +72,7 @@ void removeEntry(int parent, const QByteArray &name, dev_t device)
     }
     if (status.st_dev != device)
         return;
-    const FileDescriptor folder(::openat(parent, name.constData(), FolderFlags));
+    const FileDescriptor folder = FolderOpening::inside(parent, name);
     if (!folder)
         return;
     for (const QByteArray &entry : FolderEntries::of(folder.get()))
@@ -209,7 +210,7 @@ bool DragOutFolders::makeProcessFolder()
             continue;
         if (::mkdirat(folderInUseHandle.get(), name.constData(), 0777) != 0)
             continue;
-        processHandle = FileDescriptor(::openat(folderInUseHandle.get(), name.constData(), FolderFlags));
+        processHandle = FolderOpening::inside(folderInUseHandle.get(), name);
         if (!processHandle) {
             ::unlinkat(folderInUseHandle.get(), name.constData(), AT_REMOVEDIR);
             return false;

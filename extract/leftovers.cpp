@@ -2,6 +2,7 @@
 
 #include "filedescriptor.h"
 #include "folderentries.h"
+#include "folderopening.h"
 #include "hiddenname.h"
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int FileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 bool sameEntry(const struct stat &a, const struct stat &b)
@@ -89,7 +89,7 @@ void Leftovers::removeIn(int handle, const QByteArray &identity)
             if (file.isOpen() && lockIfFree(file.get()))
                 removeEntry(handle, name, file.get(), 0);
         } else if (kind == HiddenName::Kind::NamesFolder) {
-            const FileDescriptor folder(::openat(handle, name.constData(), FolderFlags));
+            const FileDescriptor folder = FolderOpening::inside(handle, name);
             if (folder.isOpen() && lockIfFree(folder.get()) && !dropIsLive(handle, name)) {
                 removeClaimsIn(folder.get());
                 removeEntry(handle, name, folder.get(), AT_REMOVEDIR);
@@ -107,7 +107,7 @@ bool Leftovers::dropIsLive(int handle, const QByteArray &namesFolder)
     // above that cannot be read leaves the question open, and the names folder stays.
     const QByteArray lockFile = HiddenName::parse(namesFolder).as(HiddenName::Kind::LockFile);
     bool live = true;
-    FileDescriptor at(::openat(handle, ".", FolderFlags));
+    FileDescriptor at = FolderOpening::inside(handle, ".");
     struct stat here;
     for (int level = 0; at.isOpen() && ::fstat(at.get(), &here) == 0 && level < PATH_MAX / 2;
          ++level) {

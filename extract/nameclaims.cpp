@@ -1,6 +1,7 @@
 #include "nameclaims.h"
 
 #include "folderentries.h"
+#include "folderopening.h"
 #include "hiddenname.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Makes the entry entryName in the folder handle: an empty folder for a name that ends in "/",
 // else an empty file. Returns 0, or errno (EEXIST: the file system has an entry of that name
@@ -78,7 +77,7 @@ bool isLinked(int fd)
 FileDescriptor openLocked(int handle, const QByteArray &name, bool &made)
 {
     for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
-        FileDescriptor hidden(::openat(handle, name.constData(), FolderFlags));
+        FileDescriptor hidden = FolderOpening::inside(handle, name);
         if (!hidden.isOpen()) {
             if (errno != ENOENT
                 || (::mkdirat(handle, name.constData(), 0700) != 0 && errno != EEXIST)) {
@@ -158,7 +157,7 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
         const FileDescriptor handle(openFolder(folder));
         if (!handle)
             continue;
-        const FileDescriptor hidden(::openat(handle.get(), standInName.constData(), FolderFlags));
+        const FileDescriptor hidden = FolderOpening::inside(handle.get(), standInName);
         if (hidden)
             removeEntriesIn(hidden.get());
         ::unlinkat(handle.get(), standInName.constData(), AT_REMOVEDIR);

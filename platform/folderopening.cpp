@@ -36,10 +36,15 @@ FileDescriptor nameByName(int folder, const QByteArray &path, int &error)
 
 } // namespace
 
+FileDescriptor FolderOpening::inside(int folder, const QByteArray &name)
+{
+    return FileDescriptor(
+        ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 FileDescriptor FolderOpening::inside(int folder, const QByteArray &name, int &error)
 {
-    FileDescriptor handle(
-        ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor handle = inside(folder, name);
     if (handle) {
         error = 0;
         return handle;

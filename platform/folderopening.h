@@ -9,15 +9,17 @@
 
 // Opens folders relative to an open folder handle, for reading, never through a symbolic link
 // and never out of that folder: a link that a user or another program put where a folder was
-// expected fails the open with ELOOP, and nothing outside the folder is reached. Each call
-// returns the new handle, or none and error gets the errno (0 on success).
+// expected fails the open, and nothing outside the folder is reached. Each call returns the
+// new handle, or none and error gets the errno (0 on success).
 class FolderOpening
 {
     Q_DECLARE_TR_FUNCTIONS(FolderOpening)
 
 public:
-    // The folder name directly inside folder. ELOOP where name is a symbolic link, whatever
-    // the kernel answers to a link opened as a folder.
+    // The folder name directly inside folder; where it cannot be opened, errno says why as the
+    // kernel answered (ELOOP or ENOTDIR for a symbolic link).
+    static FileDescriptor inside(int folder, const QByteArray &name);
+    // The same, and error is ELOOP where name is a symbolic link, whatever the kernel answered.
     static FileDescriptor inside(int folder, const QByteArray &name, int &error);
     // The folder at path beneath folder: names separated by "/", none of them "." or "..". In
     // one call where the kernel resolves a path beneath a folder and through no link (openat2
