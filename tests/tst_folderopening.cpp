@@ -3,6 +3,7 @@
 // openat2) alike.
 
 #include "folderopening.h"
+#include "systemcallfilter.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +11,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstddef>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -24,30 +20,11 @@
 
 namespace {
 
-#if defined(__x86_64__)
-constexpr unsigned ThisArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned ThisArchitecture = AUDIT_ARCH_AARCH64;
-#else
-constexpr unsigned ThisArchitecture = 0;
-#endif
-
 // Makes openat2() fail with ENOSYS for this process from now on, as a kernel before 5.6 does.
 bool refuseOpenat2()
 {
 #ifdef __NR_openat2
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return systemcallfilter::refuse(__NR_openat2, ENOSYS);
 #else
     return true; // built without openat2: every open goes name by name
 #endif
@@ -142,7 +119,7 @@ void TestFolderOpening::opensBeneath()
     QFETCH(QByteArray, path);
     QFETCH(int, error);
     QFETCH(bool, nameByName);
-    if (nameByName && ThisArchitecture == 0)
+    if (nameByName && !systemcallfilter::isAvailable())
         QSKIP("no system call filter for this architecture");
     QCOMPARE(openInChild(drop, path, drop + QLatin1Char('/') + QFile::decodeName(path),
                          nameByName),
