@@ -1,11 +1,12 @@
 #include "signalnotifier.h"
 
+#include "systemerror.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,13 +38,14 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> signalNumbers, QObject
     static_assert(NSIG <= 256, "a signal's number travels as one byte");
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("SignalNotifier: no pipe for signals: %s", strerror(errno));
+        qWarning("SignalNotifier: no pipe for signals: %s",
+                 qPrintable(SystemError::text(errno)));
         numbers.clear();
         return;
     }
-    readEnd = ends[0];
-    writeEnd = ends[1];
-    notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
+    notifier = new QSocketNotifier(readEnd.get(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &SignalNotifier::readSignals);
 
     struct sigaction action = {};
@@ -51,7 +53,7 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> signalNumbers, QObject
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < numbers.size(); ++i) {
-        writeEnds[numbers[i]].store(writeEnd);
+        writeEnds[numbers[i]].store(writeEnd.get());
         sigaction(numbers[i], &action, &previousActions[i]);
     }
 }
@@ -62,17 +64,15 @@ SignalNotifier::~SignalNotifier()
         sigaction(numbers[i], &previousActions[i], nullptr);
         writeEnds[numbers[i]].store(-1);
     }
-    if (readEnd >= 0) {
-        ::close(readEnd);
-        ::close(writeEnd);
-    }
+    // The notifier watches the read end: it goes first.
+    delete notifier;
 }
 
 void SignalNotifier::readSignals()
 {
     unsigned char bytes[64];
     ssize_t count;
-    while ((count = ::read(readEnd, bytes, sizeof bytes)) > 0) {
+    while ((count = ::read(readEnd.get(), bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < count; ++i)
             emit received(bytes[i]);
     }

@@ -1,6 +1,8 @@
 #ifndef SIGNALNOTIFIER_H
 #define SIGNALNOTIFIER_H
 
+#include "filedescriptor.h"
+
 #include <QObject>
 
 #include <csignal>
@@ -30,8 +32,8 @@ signals:
 private:
     void readSignals();
 
-    int readEnd = -1;
-    int writeEnd = -1;
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
     std::vector<int> numbers;
     std::vector<struct sigaction> previousActions;
     QSocketNotifier *notifier = nullptr;

@@ -1,16 +1,17 @@
 #include "dragoutfolders.h"
 
+#include "folderentries.h"
+#include "folderopening.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QList>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,26 +43,6 @@ std::unique_ptr<QLockFile> lockFile(const QString &path)
     return lock;
 }
 
-// The entry names of an open folder, without "." and "..".
-QList<QByteArray> entriesOf(int folder)
-{
-    const int listing = ::openat(folder, ".", FolderFlags);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return {};
-    }
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 // Whether the open folder is this user's and no one else may enter it; its status in status.
 bool isPrivate(int folder, struct stat &status)
 {
@@ -70,9 +51,9 @@ bool isPrivate(int folder, struct stat &status)
 }
 
 // The folder name in parent, opened without following a link, when it is private.
-FileHandle openPrivateFolder(int parent, const QByteArray &name, struct stat &status)
+FileDescriptor openPrivateFolder(int parent, const QByteArray &name, struct stat &status)
 {
-    FileHandle folder(::openat(parent, name.constData(), FolderFlags));
+    FileDescriptor folder = FolderOpening::inside(parent, name);
     if (!folder || !isPrivate(folder.get(), status))
         return {};
     return folder;
@@ -91,10 +72,10 @@ void removeEntry(int parent, const QByteArray &name, dev_t device)
     }
     if (status.st_dev != device)
         return;
-    const FileHandle folder(::openat(parent, name.constData(), FolderFlags));
+    const FileDescriptor folder = FolderOpening::inside(parent, name);
     if (!folder)
         return;
-    for (const QByteArray &entry : entriesOf(folder.get()))
+    for (const QByteArray &entry : FolderEntries::of(folder.get()))
         removeEntry(folder.get(), entry, device);
     ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
 }
@@ -104,7 +85,7 @@ void removeEntry(int parent, const QByteArray &name, dev_t device)
 // it after.
 void removeLeftoversIn(int folder, const QString &path, dev_t device)
 {
-    const QList<QByteArray> entries = entriesOf(folder);
+    const std::vector<QByteArray> entries = FolderEntries::of(folder);
     for (const QByteArray &entry : entries) {
         const QString name = QFile::decodeName(entry);
         if (!name.endsWith(LockSuffix) || !isProcessName(name.chopped(LockSuffix.size())))
@@ -201,7 +182,7 @@ bool DragOutFolders::openFolderInUse()
 // made: this process has just made the folder, and the umask may have cut its mode.
 bool DragOutFolders::usePrivateFolder(const QByteArray &path, bool made)
 {
-    FileHandle folder(::open(path.constData(), FolderFlags));
+    FileDescriptor folder(::open(path.constData(), FolderFlags));
     if (folder && made)
         ::fchmod(folder.get(), 0700);
     struct stat status;
@@ -229,7 +210,7 @@ bool DragOutFolders::makeProcessFolder()
             continue;
         if (::mkdirat(folderInUseHandle.get(), name.constData(), 0777) != 0)
             continue;
-        processHandle = FileHandle(::openat(folderInUseHandle.get(), name.constData(), FolderFlags));
+        processHandle = FolderOpening::inside(folderInUseHandle.get(), name);
         if (!processHandle) {
             ::unlinkat(folderInUseHandle.get(), name.constData(), AT_REMOVEDIR);
             return false;
@@ -250,18 +231,18 @@ void DragOutFolders::removeLeftovers()
     const QFileInfo info(base);
     const QString parentPath = info.absolutePath();
     // The way to the base folder is the user's to choose, links and all.
-    const FileHandle parent(
+    const FileDescriptor parent(
         ::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent)
         return;
     const QString baseName = info.fileName();
-    for (const QByteArray &entry : entriesOf(parent.get())) {
+    for (const QByteArray &entry : FolderEntries::of(parent.get())) {
         const QString name = QFile::decodeName(entry);
         const bool isBase = name == baseName;
         if (!isBase && !isReplacementName(name, baseName))
             continue;
         struct stat status;
-        const FileHandle folder = openPrivateFolder(parent.get(), entry, status);
+        const FileDescriptor folder = openPrivateFolder(parent.get(), entry, status);
         if (!folder)
             continue;
         removeLeftoversIn(folder.get(), parentPath + QLatin1Char('/') + name, status.st_dev);

@@ -1,7 +1,7 @@
 #ifndef DRAGOUTFOLDERS_H
 #define DRAGOUTFOLDERS_H
 
-#include "filehandle.h"
+#include "filedescriptor.h"
 
 #include <QByteArray>
 #include <QLockFile>
@@ -53,9 +53,9 @@ private:
 
     const QString base;
     QString folderInUse; // the base folder or its replacement, once the first folder is asked for
-    FileHandle folderInUseHandle;
+    FileDescriptor folderInUseHandle;
     QByteArray processName; // empty until the first folder is asked for
-    FileHandle processHandle;
+    FileDescriptor processHandle;
     std::unique_ptr<QLockFile> lock;
     int folderCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "storefile.h"
 
+#include "systemerror.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -8,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ StoreFile StoreFile::open(const QString &path)
     StoreFile file;
     const QByteArray encoded = QFile::encodeName(path);
     const auto refuse = [&](Status status, const QString &why) {
-        file.close();
+        file.fd.close();
         file.fileStatus = status;
         file.reason = QCoreApplication::translate("StoreFile", "%1 cannot be read: %2")
                           .arg(path, why);
@@ -40,7 +41,7 @@ StoreFile StoreFile::open(const QString &path)
     };
     const auto failed = [&](int error) {
         return refuse(error == ENOENT || error == ENOTDIR ? Status::Missing : Status::CannotOpen,
-                      qt_error_string(error));
+                      SystemError::text(error));
     };
     const auto notRegular = [&](mode_t mode) {
         return refuse(Status::NotRegular,
@@ -57,42 +58,19 @@ StoreFile StoreFile::open(const QString &path)
         return notRegular(status.st_mode);
 
     do {
-        file.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (file.fd < 0 && errno == EINTR);
-    if (file.fd < 0)
+        file.fd.reset(::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    } while (!file.fd && errno == EINTR);
+    if (!file.fd)
         return failed(errno);
-    if (::fstat(file.fd, &status) != 0)
+    if (::fstat(file.fd.get(), &status) != 0)
         return failed(errno);
     if (!S_ISREG(status.st_mode))
         return notRegular(status.st_mode);
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(file.fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return failed(errno);
     file.fileStatus = Status::Open;
     return file;
-}
-
-StoreFile::StoreFile(StoreFile &&other) noexcept
-    : fd(std::exchange(other.fd, -1))
-    , fileStatus(other.fileStatus)
-    , reason(std::move(other.reason))
-{
-}
-
-StoreFile &StoreFile::operator=(StoreFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd = std::exchange(other.fd, -1);
-        fileStatus = other.fileStatus;
-        reason = std::move(other.reason);
-    }
-    return *this;
-}
-
-StoreFile::~StoreFile()
-{
-    close();
 }
 
 StoreFile::Status StoreFile::status() const
@@ -102,26 +80,20 @@ StoreFile::Status StoreFile::status() const
 
 bool StoreFile::isOpen() const
 {
-    return fd >= 0;
+    return fd.isOpen();
 }
 
 int StoreFile::descriptor() const
 {
-    return fd;
+    return fd.get();
 }
 
 int StoreFile::release()
 {
-    return std::exchange(fd, -1);
+    return fd.release();
 }
 
 QString StoreFile::problem() const
 {
     return reason;
-}
-
-void StoreFile::close()
-{
-    if (fd >= 0)
-        ::close(std::exchange(fd, -1));
 }

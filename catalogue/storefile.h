@@ -1,10 +1,12 @@
 #ifndef STOREFILE_H
 #define STOREFILE_H
 
+#include "filedescriptor.h"
+
 #include <QString>
 
-// One of a design store's two files, opened for reading; owns its file descriptor and closes
-// it on destruction.
+// One of a design store's two files, opened for reading; owns its file descriptor, which it
+// closes when it goes.
 //
 // Only a regular file is a store file. A named pipe would block its open until a writer came,
 // and a read of it for good; a device such as /dev/zero has no size and endless data; a
@@ -24,12 +26,6 @@ public:
 
     static StoreFile open(const QString &path);
 
-    StoreFile(StoreFile &&other) noexcept;
-    StoreFile &operator=(StoreFile &&other) noexcept;
-    StoreFile(const StoreFile &) = delete;
-    StoreFile &operator=(const StoreFile &) = delete;
-    ~StoreFile();
-
     Status status() const;
     bool isOpen() const;
     // The open descriptor, or -1.
@@ -41,9 +37,8 @@ public:
 
 private:
     StoreFile() = default;
-    void close();
 
-    int fd = -1;
+    FileDescriptor fd;
     Status fileStatus = Status::CannotOpen;
     QString reason;
 };

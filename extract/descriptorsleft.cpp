@@ -1,5 +1,7 @@
 #include "descriptorsleft.h"
 
+#include "filedescriptor.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -7,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,14 +24,14 @@ int DescriptorsLeft::count(int enough)
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return enough;
-    const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
+    FileDescriptor opened(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened)
         return errno == EMFILE || errno == ENFILE ? 0 : enough;
+    const int listing = opened.get();
     const std::unique_ptr<DIR, DirectoryCloser> entries(::fdopendir(listing));
-    if (!entries) {
-        ::close(listing);
+    if (!entries)
         return enough;
-    }
+    opened.release(); // the listing closes it
     // Descriptors at or above the limit, opened before it was lowered, take no free number.
     rlim_t inUse = 0;
     while (const dirent *entry = ::readdir(entries.get())) {

@@ -1,16 +1,15 @@
 #include "exportplan.h"
 
+#include "folderopening.h"
+#include "systemerror.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr size_t OpenEnclosingFolders = 16;
 
 QString reasonOf(int error)
 {
-    return qt_error_string(error);
+    return SystemError::text(error);
 }
 
 // The folder's device and inode, as bytes for a hash key.
@@ -40,18 +39,13 @@ QByteArray identityOf(int handle)
 } // namespace
 
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
-    : fileNames(dropFolder)
+    : dropHandle(dropFolder)
+    , fileNames(dropFolder)
 {
-    placedFolders.push_back({dropFolder, QString()});
+    placedFolders.emplace_back();
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
     leftovers.removeIn(dropFolder, identity);
-}
-
-ExportPlan::~ExportPlan()
-{
-    for (size_t i = 1; i < placedFolders.size(); ++i)
-        closeFolder(int(i));
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -120,45 +114,20 @@ int ExportPlan::openFolder(int folder, QString &failure) const
         if (!placement[size_t(at)].name.isEmpty())
             outward.push_back(&placement[size_t(at)].name);
     }
-    const int dropHandle = placedFolders[DropFolder].handle;
+    int error = 0;
+    FileDescriptor handle;
     if (outward.empty()) {
-        const int handle = ::fcntl(dropHandle, F_DUPFD_CLOEXEC, 0);
-        if (handle < 0)
-            failure = reasonOf(errno);
-        return handle;
+        handle = FolderOpening::again(dropHandle, error);
+    } else {
+        QByteArray path;
+        for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+            path += **name + '/';
+        path.chop(1);
+        handle = FolderOpening::beneath(dropHandle, path, error);
     }
-
-    // The whole path at once where the kernel resolves it beneath the drop folder and through
-    // no link (Linux 5.6 on): a folder as deep as a path goes costs one call, not one a level.
-    QByteArray path;
-    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
-        path += **name + '/';
-    path.chop(1);
-    struct open_how how = {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-    const int handle = int(::syscall(SYS_openat2, dropHandle, path.constData(), &how, sizeof how));
-    if (handle >= 0)
-        return handle;
-    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) {
-        failure = errno == ELOOP ? tr("is a symbolic link") : reasonOf(errno);
-        return -1;
-    }
-
-    // Without it (an older kernel, a sandbox that refuses the call), name by name.
-    int inner = ::fcntl(dropHandle, F_DUPFD_CLOEXEC, 0);
-    if (inner < 0) {
-        failure = reasonOf(errno);
-        return -1;
-    }
-    for (auto name = outward.rbegin(); name != outward.rend(); ++name) {
-        const int next = openInside(inner, **name, failure);
-        ::close(inner);
-        if (next < 0)
-            return -1;
-        inner = next;
-    }
-    return inner;
+    if (!handle)
+        failure = FolderOpening::failureText(error);
+    return handle.release();
 }
 
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
@@ -183,7 +152,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
     else if (isDropFolder(parent) && !component.isEmpty()
-             && fileNames.claimFolder(placedFolders[size_t(parent)].handle,
+             && fileNames.claimFolder(handleOf(parent),
                                       placement[size_t(parent)].identity, parent, component)) {
         topFolders.push_back({component, sequence});
     }
@@ -201,9 +170,9 @@ void ExportPlan::leaveFolder()
     }
     // Entries go into it again: opened again, or failed with the reason it cannot be.
     Folder &folder = placedFolders[size_t(currentFolder)];
-    if (folder.handle < 0 && folder.failure.isEmpty()) {
+    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty()) {
         QString failure;
-        folder.handle = openFolder(currentFolder, failure);
+        folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
     }
     folderRun = true;
@@ -211,25 +180,25 @@ void ExportPlan::leaveFolder()
 
 void ExportPlan::closeFolder(int folder)
 {
-    // The drop folder's handle belongs to the caller.
-    int &handle = placedFolders[size_t(folder)].handle;
-    if (folder != DropFolder && handle >= 0) {
-        ::close(handle);
-        handle = -1;
-    }
+    placedFolders[size_t(folder)].handle.close();
+}
+
+int ExportPlan::handleOf(int folder) const
+{
+    return folder == DropFolder ? dropHandle : placedFolders[size_t(folder)].handle.get();
 }
 
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     folderRun = false;
-    const Folder &folder = placedFolders[size_t(currentFolder)];
-    if (folder.handle < 0) {
-        planFailures.push_back({sequence, design.name, folder.failure});
+    const int handle = handleOf(currentFolder);
+    if (handle < 0) {
+        planFailures.push_back({sequence, design.name, placedFolders[size_t(currentFolder)].failure});
         return;
     }
     int error = 0;
     const PlacedFolder &place = placement[size_t(currentFolder)];
-    const QByteArray name = fileNames.claim(folder.handle, place.identity, currentFolder,
+    const QByteArray name = fileNames.claim(handle, place.identity, currentFolder,
                                             place.naming.component(pathComponent(design.name)),
                                             place.naming, error);
     if (name.isEmpty()) {
@@ -249,30 +218,32 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 // folders and designs meant for it fail for the same reason.
 int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
 {
-    const Folder &parentFolder = placedFolders[size_t(parent)];
+    const int parentHandle = handleOf(parent);
     const qsizetype pathLength = placement[size_t(parent)].pathLength + (name.isEmpty() ? 0 : 1 + name.size());
-    int handle = -1;
-    if (parentFolder.handle < 0) {
-        failure = parentFolder.failure;
+    FileDescriptor handle;
+    int error = 0;
+    if (parentHandle < 0) {
+        failure = placedFolders[size_t(parent)].failure;
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
-        handle = ::fcntl(parentFolder.handle, F_DUPFD_CLOEXEC, 0);
-        if (handle < 0)
-            failure = reasonOf(errno);
+        handle = FolderOpening::again(parentHandle, error);
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
-        failure = reasonOf(ENAMETOOLONG);
-    } else if (::mkdirat(parentFolder.handle, name.constData(), 0777) != 0 && errno != EEXIST) {
-        failure = reasonOf(errno);
+        error = ENAMETOOLONG;
+    } else if (::mkdirat(parentHandle, name.constData(), 0777) != 0 && errno != EEXIST) {
+        error = errno;
     } else {
-        handle = openInside(parentFolder.handle, name, failure);
+        handle = FolderOpening::inside(parentHandle, name, error);
     }
-    placedFolders.push_back({handle, failure});
-    const QByteArray identity = handle >= 0 ? identityOf(handle) : QByteArray();
+    if (error != 0)
+        failure = FolderOpening::failureText(error);
+    const int opened = handle.get();
+    placedFolders.push_back({std::move(handle), failure});
+    const QByteArray identity = opened >= 0 ? identityOf(opened) : QByteArray();
     placement.push_back({parent, name, pathLength, identity,
-                         handle >= 0 ? namingOf(handle, identity) : FileSystemNaming()});
-    if (handle >= 0)
-        leftovers.removeIn(handle, identity);
+                         opened >= 0 ? namingOf(opened, identity) : FileSystemNaming()});
+    if (opened >= 0)
+        leftovers.removeIn(opened, identity);
     return int(placedFolders.size() - 1);
 }
 
@@ -287,19 +258,6 @@ FileSystemNaming ExportPlan::namingOf(int handle, const QByteArray &identity)
     if (!device.isEmpty())
         namings.emplace_back(device, naming);
     return naming;
-}
-
-int ExportPlan::openInside(int dir, const QByteArray &name, QString &failure)
-{
-    const int handle = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0) {
-        const int error = errno;
-        struct stat status;
-        const bool isLink = ::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISLNK(status.st_mode);
-        failure = isLink ? tr("is a symbolic link") : reasonOf(error);
-    }
-    return handle;
 }
 
 QString ExportPlan::pathComponent(QString name)

@@ -2,6 +2,7 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "filedescriptor.h"
 #include "filesystemnaming.h"
 #include "leftovers.h"
 #include "nameclaims.h"
@@ -64,9 +65,9 @@ public:
         QString reason;
     };
 
-    // dropFolder: an open handle on the drop folder; pathLength: the length of its path in bytes.
+    // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
+    // length of its path in bytes.
     ExportPlan(int dropFolder, qsizetype pathLength);
-    ~ExportPlan();
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -94,8 +95,8 @@ public:
 private:
     struct Folder
     {
-        int handle = -1;    // open while it or a folder a few levels inside it takes entries
-        QString failure;    // why the folder could not be made or opened again, when it could not
+        FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
+        QString failure;       // why the folder could not be made or opened again, when it could not
     };
 
     struct PlacedFolder
@@ -113,13 +114,13 @@ private:
     void closeFolder(int folder);
     void addDesign(const DragPayload::Entry &design, qint64 sequence);
     int makeFolder(int parent, const QByteArray &name, QString &failure);
-    // Opens the folder name inside the folder dir without following a link, or returns -1 and
-    // failure says why.
-    static int openInside(int dir, const QByteArray &name, QString &failure);
+    // The open handle of the folder, or -1.
+    int handleOf(int folder) const;
     // The naming of the folder's file system, asked once for each device of the drop.
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
-    std::vector<Folder> placedFolders;
+    const int dropHandle;
+    std::vector<Folder> placedFolders;     // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
     std::vector<File> plannedFiles;
     std::vector<TopLevelFolder> topFolders;

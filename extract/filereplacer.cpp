@@ -1,8 +1,9 @@
 #include "filereplacer.h"
 
-#include "descriptor.h"
-
-#include <QRandomGenerator>
+#include "filedescriptor.h"
+#include "fullwrite.h"
+#include "hiddenname.h"
+#include "platformconfig.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,33 +15,9 @@
 
 namespace {
 
-// linkPart()'s answer where this process can give an unnamed file no name at all.
-constexpr int CannotLink = -1;
-
-// How this process gives an unnamed file a name: learnt from the first file that needs it, and
-// kept, so that each later file costs one attempt.
-enum class Linking { ByDescriptor, ThroughProc, Impossible };
-std::atomic<Linking> unnamedLinking{Linking::ByDescriptor};
-
-int writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        written += n;
-    }
-    return 0;
-}
-
-// A hidden name that no other writer will pick: random, so that writers in several processes
-// never wait for each other.
 QByteArray randomPartName()
 {
-    return ".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+    return HiddenName::random().as(HiddenName::Kind::PartFile);
 }
 
 // Whether folder was removed after it was opened. ext4 refuses an unnamed file there with
@@ -68,6 +45,56 @@ bool takeOverExisting(int folder, const QByteArray &name, int part)
     return true;
 }
 
+// Creates a part file under a random hidden name, locked. Returns it, or nothing with errno.
+// A file that Leftovers locked or removed between its making and its locking is left to it.
+// Where the file system has no locks, the part file is not locked; then Leftovers cannot lock
+// it either, and leaves it.
+FileDescriptor createLockedPart(int folder, QByteArray &partName)
+{
+    for (;;) {
+        partName = randomPartName();
+        FileDescriptor part(::openat(folder, partName.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!part.isOpen() && errno == EEXIST)
+            continue;
+        if (!part.isOpen())
+            return part;
+        if (::flock(part.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                continue;
+            return part;
+        }
+        struct stat status;
+        if (::fstat(part.get(), &status) == 0 && status.st_nlink > 0)
+            return part;
+    }
+}
+
+// Closes the part file, which holds its bytes under the name partName, and renames it over
+// name. The lock stays until then: a duplicate keeps it while the close reports a write that
+// failed. Returns 0 or errno; the part file is gone then.
+int renameOver(int folder, FileDescriptor &part, const QByteArray &partName, const QByteArray &name)
+{
+    const FileDescriptor lock(::fcntl(part.get(), F_DUPFD_CLOEXEC, 0));
+    int error = part.close();
+    if (error == 0 && ::renameat(folder, partName.constData(), folder, name.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(folder, partName.constData(), 0);
+    return error;
+}
+
+#if VELK_HAVE_O_TMPFILE
+// linkPart()'s answer where this process can give an unnamed file no name at all.
+constexpr int CannotLink = -1;
+
+// How this process gives an unnamed file a name: learnt from the first file that needs it, and
+// kept, so that each later file costs one attempt. A build without linking by descriptor
+// starts where a kernel that refuses it would leave it.
+enum class Linking { ByDescriptor, ThroughProc, Impossible };
+std::atomic<Linking> unnamedLinking{VELK_HAVE_AT_EMPTY_PATH ? Linking::ByDescriptor
+                                                            : Linking::ThroughProc};
+
 // Whether a failed link of an unnamed file is the kernel's refusal to link it this way (ENOENT
 // for a descriptor without CAP_DAC_READ_SEARCH before Linux 6.10, or for /proc that is not
 // there) rather than a fault of the folder.
@@ -80,6 +107,7 @@ bool refusedThisWay(int folder)
 int linkPart(int part, int folder, const QByteArray &name)
 {
     Linking way = unnamedLinking.load(std::memory_order_relaxed);
+#if VELK_HAVE_AT_EMPTY_PATH
     if (way == Linking::ByDescriptor) {
         if (::linkat(part, "", folder, name.constData(), AT_EMPTY_PATH) == 0)
             return 0;
@@ -88,6 +116,7 @@ int linkPart(int part, int folder, const QByteArray &name)
         unnamedLinking.compare_exchange_strong(way, Linking::ThroughProc);
         way = Linking::ThroughProc;
     }
+#endif
     if (way == Linking::ThroughProc) {
         const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(part);
         if (::linkat(AT_FDCWD, procPath.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
@@ -112,50 +141,12 @@ int linkPartHidden(int part, int folder, QByteArray &partName)
     }
 }
 
-// Creates a part file under a random hidden name, locked. Returns it, or nothing with errno.
-// A file that Leftovers locked or removed between its making and its locking is left to it.
-// Where the file system has no locks, the part file is not locked; then Leftovers cannot lock
-// it either, and leaves it.
-Descriptor createLockedPart(int folder, QByteArray &partName)
-{
-    for (;;) {
-        partName = randomPartName();
-        Descriptor part(::openat(folder, partName.constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!part.isOpen() && errno == EEXIST)
-            continue;
-        if (!part.isOpen())
-            return part;
-        if (::flock(part.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK)
-                continue;
-            return part;
-        }
-        struct stat status;
-        if (::fstat(part.get(), &status) == 0 && status.st_nlink > 0)
-            return part;
-    }
-}
-
-// Closes the part file, which holds its bytes under the name partName, and renames it over
-// name. The lock stays until then: a duplicate keeps it while the close reports a write that
-// failed. Returns 0 or errno; the part file is gone then.
-int renameOver(int folder, Descriptor &part, const QByteArray &partName, const QByteArray &name)
-{
-    const Descriptor lock(::fcntl(part.get(), F_DUPFD_CLOEXEC, 0));
-    int error = part.close();
-    if (error == 0 && ::renameat(folder, partName.constData(), folder, name.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlinkat(folder, partName.constData(), 0);
-    return error;
-}
-
 // Writes through an unnamed file. Returns as replace() does, or CannotLink with nothing left
 // behind.
-int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes, Descriptor &part)
+int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes,
+                   FileDescriptor &part)
 {
-    int error = writeAll(part.get(), bytes);
+    int error = FullWrite::write(part.get(), bytes);
     if (error != 0)
         return error;
     // A new name is linked to the complete file in one step, which costs less than a rename;
@@ -177,15 +168,16 @@ int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes, 
     error = linkPartHidden(part.get(), folder, partName);
     return error == 0 ? renameOver(folder, part, partName, name) : error;
 }
+#endif
 
 // Writes through a part file with a hidden name.
 int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
 {
     QByteArray partName;
-    Descriptor part = createLockedPart(folder, partName);
+    FileDescriptor part = createLockedPart(folder, partName);
     if (!part.isOpen())
         return folderIsRemoved(folder) ? ENOENT : errno;
-    const int error = writeAll(part.get(), bytes);
+    const int error = FullWrite::write(part.get(), bytes);
     if (error != 0) {
         ::unlinkat(folder, partName.constData(), 0);
         return error;
@@ -198,8 +190,9 @@ int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
 
 int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &bytes)
 {
+#if VELK_HAVE_O_TMPFILE
     if (unnamedLinking.load(std::memory_order_relaxed) != Linking::Impossible) {
-        Descriptor part(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        FileDescriptor part(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (part.isOpen()) {
             const int error = replaceUnnamed(folder, name, bytes, part);
             if (error != CannotLink)
@@ -208,5 +201,6 @@ int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &
             return folderIsRemoved(folder) ? ENOENT : errno;
         }
     }
+#endif
     return replaceNamed(folder, name, bytes);
 }

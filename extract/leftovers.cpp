@@ -1,12 +1,13 @@
 #include "leftovers.h"
 
-#include "descriptor.h"
+#include "filedescriptor.h"
+#include "folderentries.h"
+#include "folderopening.h"
+#include "hiddenname.h"
 
 #include <cerrno>
 #include <climits>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,47 +15,7 @@
 
 namespace {
 
-enum class Kind { None, PartFile, NamesFolder, LockFile };
-
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int FileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// The digits of a 64-bit number in base 36, as the tool's names carry them: 1 to 13 of 0-9, a-z.
-bool areDigits(const QByteArray &digits)
-{
-    if (digits.isEmpty() || digits.size() > 13)
-        return false;
-    for (char c : digits) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
-            return false;
-    }
-    return true;
-}
-
-// Which of the tool's names name is, if it is one at all.
-Kind kindOf(const QByteArray &name)
-{
-    static const QByteArray prefix = QByteArrayLiteral(".velk-");
-    if (!name.startsWith(prefix))
-        return Kind::None;
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot <= prefix.size() || !areDigits(name.mid(prefix.size(), dot - prefix.size())))
-        return Kind::None;
-    const QByteArray suffix = name.mid(dot);
-    if (suffix == ".part")
-        return Kind::PartFile;
-    if (suffix == ".names")
-        return Kind::NamesFolder;
-    if (suffix == ".lock")
-        return Kind::LockFile;
-    return Kind::None;
-}
-
-// The names folder's lock file, in its drop folder.
-QByteArray lockFileOf(const QByteArray &namesFolder)
-{
-    return namesFolder.chopped(qsizetype(sizeof ".names" - 1)) + ".lock";
-}
 
 bool sameEntry(const struct stat &a, const struct stat &b)
 {
@@ -80,41 +41,20 @@ void removeEntry(int handle, const QByteArray &name, int fd, int flags)
 }
 
 // Opens the regular file name in the folder handle, or nothing.
-Descriptor openRegularFile(int handle, const QByteArray &name)
+FileDescriptor openRegularFile(int handle, const QByteArray &name)
 {
-    Descriptor file(::openat(handle, name.constData(), FileFlags));
+    FileDescriptor file(::openat(handle, name.constData(), FileFlags));
     struct stat status;
     if (file.isOpen() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
-        return Descriptor();
+        return FileDescriptor();
     return file;
-}
-
-// The names of the folder handle's entries, read through a handle of their own.
-std::vector<QByteArray> entriesOf(int handle)
-{
-    std::vector<QByteArray> names;
-    const int own = ::openat(handle, ".", FolderFlags);
-    if (own < 0)
-        return names;
-    DIR *folder = ::fdopendir(own);
-    if (!folder) {
-        ::close(own);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(folder);
-    return names;
 }
 
 // Removes the empty files and empty folders in the names folder handle, as NameClaims made
 // them.
 void removeClaimsIn(int handle)
 {
-    for (const QByteArray &name : entriesOf(handle)) {
+    for (const QByteArray &name : FolderEntries::of(handle)) {
         struct stat status;
         if (::fstatat(handle, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -129,7 +69,7 @@ void removeClaimsIn(int handle)
 // lock cannot be asked.
 bool holdsLiveLock(int handle, const QByteArray &lockFile)
 {
-    const Descriptor file = openRegularFile(handle, lockFile);
+    const FileDescriptor file = openRegularFile(handle, lockFile);
     if (!file.isOpen())
         return errno != ENOENT && errno != ELOOP && errno != ENOTDIR && errno != 0;
     return !lockIfFree(file.get());
@@ -142,14 +82,14 @@ void Leftovers::removeIn(int handle, const QByteArray &identity)
     if (sweptFolders.contains(identity))
         return;
     sweptFolders.insert(identity);
-    for (const QByteArray &name : entriesOf(handle)) {
-        const Kind kind = kindOf(name);
-        if (kind == Kind::PartFile || kind == Kind::LockFile) {
-            const Descriptor file = openRegularFile(handle, name);
+    for (const QByteArray &name : FolderEntries::of(handle)) {
+        const HiddenName::Kind kind = HiddenName::parse(name).kind();
+        if (kind == HiddenName::Kind::PartFile || kind == HiddenName::Kind::LockFile) {
+            const FileDescriptor file = openRegularFile(handle, name);
             if (file.isOpen() && lockIfFree(file.get()))
                 removeEntry(handle, name, file.get(), 0);
-        } else if (kind == Kind::NamesFolder) {
-            const Descriptor folder(::openat(handle, name.constData(), FolderFlags));
+        } else if (kind == HiddenName::Kind::NamesFolder) {
+            const FileDescriptor folder = FolderOpening::inside(handle, name);
             if (folder.isOpen() && lockIfFree(folder.get()) && !dropIsLive(handle, name)) {
                 removeClaimsIn(folder.get());
                 removeEntry(handle, name, folder.get(), AT_REMOVEDIR);
@@ -165,16 +105,16 @@ bool Leftovers::dropIsLive(int handle, const QByteArray &namesFolder)
         return *known;
     // The lock file is in the drop folder: this folder or one above it, up to the root. A folder
     // above that cannot be read leaves the question open, and the names folder stays.
-    const QByteArray lockFile = lockFileOf(namesFolder);
+    const QByteArray lockFile = HiddenName::parse(namesFolder).as(HiddenName::Kind::LockFile);
     bool live = true;
-    Descriptor at(::openat(handle, ".", FolderFlags));
+    FileDescriptor at = FolderOpening::inside(handle, ".");
     struct stat here;
     for (int level = 0; at.isOpen() && ::fstat(at.get(), &here) == 0 && level < PATH_MAX / 2;
          ++level) {
         errno = 0;
         if (holdsLiveLock(at.get(), lockFile))
             break;
-        Descriptor up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat above;
         if (!up.isOpen() || ::fstat(up.get(), &above) != 0)
             break;

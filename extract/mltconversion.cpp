@@ -101,10 +101,11 @@ quint32 fingerprint(const uchar *record)
 // of the whole entry, holds each entry's number beside its fingerprint: one lookup finds the
 // few entries that share the fingerprint, and only those are compared byte for byte.
 //
-// Measured on 2 million records whose entries are all distinct, where nearly every lookup
-// misses the cache: a QHash of lists by bucketKey (valueB and valueC) took about six times as
-// long as reading the same bytes, and more than twelve times when many entries share those
-// two values. Prefetching the slots of the records a little ahead hides much of what remains.
+// A table of its own rather than a hash of lists by two of the values: on a large design of
+// distinct entries nearly every lookup misses the cache, and a chained hash misses several
+// times a lookup, while this table misses once; where many entries share those two values a
+// chain grows long and this table does not. The slots of the records a little ahead are
+// prefetched, so that their misses overlap with the work on the records before them.
 class DistinctEntries
 {
 public:

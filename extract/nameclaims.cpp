@@ -1,6 +1,8 @@
 #include "nameclaims.h"
 
-#include <QRandomGenerator>
+#include "folderentries.h"
+#include "folderopening.h"
+#include "hiddenname.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,19 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Makes the entry entryName in the folder handle: an empty folder for a name that ends in "/",
 // else an empty file. Returns 0, or errno (EEXIST: the file system has an entry of that name
@@ -53,25 +50,13 @@ bool foldsByFolder(int handle, const FolderAttributes &folderAttributes)
     return folderAttributes.read(handle, flags);
 }
 
-// Removes every entry in the folder handle (empty files and folders), and closes the handle.
+// Removes every entry in the folder handle (empty files and folders).
 void removeEntriesIn(int handle)
 {
-    DIR *folder = ::fdopendir(handle);
-    if (!folder) {
-        ::close(handle);
-        return;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    for (const QByteArray &name : names) {
+    for (const QByteArray &name : FolderEntries::of(handle)) {
         if (::unlinkat(handle, name.constData(), 0) != 0)
             ::unlinkat(handle, name.constData(), AT_REMOVEDIR);
     }
-    ::closedir(folder);
 }
 
 // How often a hidden folder or lock file that another drop's Leftovers removed as it was made
@@ -88,44 +73,44 @@ bool isLinked(int fd)
 
 // Opens the hidden folder name in the folder handle, made first if it is not there (made says
 // so), and locks it; another drop's Leftovers holds it only while it removes it. Returns the
-// handle, or -1 with errno.
-int openLocked(int handle, const QByteArray &name, bool &made)
+// handle, or none with errno.
+FileDescriptor openLocked(int handle, const QByteArray &name, bool &made)
 {
     for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
-        Descriptor hidden(::openat(handle, name.constData(), FolderFlags));
+        FileDescriptor hidden = FolderOpening::inside(handle, name);
         if (!hidden.isOpen()) {
             if (errno != ENOENT
                 || (::mkdirat(handle, name.constData(), 0700) != 0 && errno != EEXIST)) {
-                return -1;
+                return FileDescriptor();
             }
             made = true;
             continue;
         }
         ::flock(hidden.get(), LOCK_EX);
         if (isLinked(hidden.get()))
-            return hidden.release();
+            return hidden;
     }
     errno = ENOENT;
-    return -1;
+    return FileDescriptor();
 }
 
 // Makes the lock file name in the folder handle and locks it. Returns it, or nothing where it
 // cannot be made or locked: then the drop goes on without.
-Descriptor makeLocked(int handle, const QByteArray &name)
+FileDescriptor makeLocked(int handle, const QByteArray &name)
 {
     for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
-        Descriptor file(::openat(handle, name.constData(),
+        FileDescriptor file(::openat(handle, name.constData(),
                                  O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.isOpen())
             return file;
         if (::flock(file.get(), LOCK_EX) != 0) {
             ::unlinkat(handle, name.constData(), 0);
-            return Descriptor();
+            return FileDescriptor();
         }
         if (isLinked(file.get()))
             return file;
     }
-    return Descriptor();
+    return FileDescriptor();
 }
 
 } // namespace
@@ -133,15 +118,9 @@ Descriptor makeLocked(int handle, const QByteArray &name)
 NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
     : folderAttributes(folderAttributes),
       dropFolder(dropFolder),
-      standInName(".velk-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-                  + ".names"),
-      lockName(standInName.chopped(qsizetype(sizeof ".names" - 1)) + ".lock")
+      standInName(HiddenName::random().as(HiddenName::Kind::NamesFolder)),
+      lockName(HiddenName::parse(standInName).as(HiddenName::Kind::LockFile))
 {
-}
-
-NameClaims::~NameClaims()
-{
-    closeStandIn();
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
@@ -172,16 +151,16 @@ bool NameClaims::claimFolder(int handle, const QByteArray &identity, int folder,
 
 void NameClaims::release(const std::function<int(int)> &openFolder)
 {
-    closeStandIn();
+    heldFolder = -1;
+    heldHandle.close();
     for (int folder : standIns) {
-        const int handle = openFolder(folder);
-        if (handle < 0)
+        const FileDescriptor handle(openFolder(folder));
+        if (!handle)
             continue;
-        const int hidden = ::openat(handle, standInName.constData(), FolderFlags);
-        if (hidden >= 0)
-            removeEntriesIn(hidden);
-        ::unlinkat(handle, standInName.constData(), AT_REMOVEDIR);
-        ::close(handle);
+        const FileDescriptor hidden = FolderOpening::inside(handle.get(), standInName);
+        if (hidden)
+            removeEntriesIn(hidden.get());
+        ::unlinkat(handle.get(), standInName.constData(), AT_REMOVEDIR);
     }
     standIns.clear();
     // Last: until the hidden folders are gone, they are known as a live drop's.
@@ -233,7 +212,8 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     if (asked != foldingFolders.cend())
         return *asked;
     int flags = 0;
-    const bool folding = folderAttributes.read(handle, flags) && (flags & FS_CASEFOLD_FL);
+    const bool folding =
+        folderAttributes.read(handle, flags) && (flags & FolderAttributes::CasefoldFlag);
     foldingFolders.insert(identity, folding);
     return folding;
 }
@@ -266,18 +246,17 @@ int NameClaims::takeFolded(int handle, int folder, const QByteArray &entryName)
 int NameClaims::openStandIn(int handle, int folder)
 {
     if (folder == heldFolder)
-        return heldHandle;
-    closeStandIn();
+        return heldHandle.get();
+    heldFolder = -1;
+    heldHandle.close();
     holdLockFile();
     bool made = false;
-    const int hidden = openLocked(handle, standInName, made);
+    heldHandle = openLocked(handle, standInName, made);
     if (made)
         standIns.push_back(folder);
-    if (hidden >= 0) {
+    if (heldHandle)
         heldFolder = folder;
-        heldHandle = hidden;
-    }
-    return hidden;
+    return heldHandle.get();
 }
 
 void NameClaims::holdLockFile()
@@ -288,10 +267,3 @@ void NameClaims::holdLockFile()
     lockFile = makeLocked(dropFolder, lockName);
 }
 
-void NameClaims::closeStandIn()
-{
-    if (heldHandle >= 0)
-        ::close(heldHandle);
-    heldFolder = -1;
-    heldHandle = -1;
-}

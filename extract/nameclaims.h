@@ -1,9 +1,9 @@
 #ifndef NAMECLAIMS_H
 #define NAMECLAIMS_H
 
+#include "filedescriptor.h"
 #include "filesystemnaming.h"
 #include "folderattributes.h"
-#include "descriptor.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,7 +46,6 @@ public:
     // where each folder's casefold flag is read.
     explicit NameClaims(int dropFolder,
                         const FolderAttributes &folderAttributes = FolderAttributes::system());
-    ~NameClaims();
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
 
@@ -89,7 +88,6 @@ private:
     // cannot be. The last one opened stays open and locked (a drop claims its names folder by
     // folder).
     int openStandIn(int handle, int folder);
-    void closeStandIn();
     // Makes the lock file in the drop folder and locks it, the first time it is called.
     void holdLockFile();
 
@@ -97,7 +95,7 @@ private:
     const int dropFolder;
     const QByteArray standInName; // the hidden folder's, random for each drop
     const QByteArray lockName;    // the lock file's, of the same digits
-    Descriptor lockFile;
+    FileDescriptor lockFile;
     bool lockFileTried = false;
     QSet<QByteArray> claimed;         // folder identity + entry name
     QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
@@ -105,7 +103,7 @@ private:
     QHash<QByteArray, bool> foldingFolders; // by identity, on the devices that fold ByFolder
     std::vector<int> standIns;        // the folders that hidden folders were made in
     int heldFolder = -1;              // the folder whose hidden folder is open
-    int heldHandle = -1;
+    FileDescriptor heldHandle;
 };
 
 #endif

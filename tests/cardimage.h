@@ -23,8 +23,8 @@ inline bool succeeds(const QString &program, const QStringList &arguments, QStri
     return done;
 }
 
-// A memory card's or a shared disk's file system of Windows, exFAT or NTFS, in an image of 32 MB
-// on a loop device, mounted on a folder by the kernel's driver or the FUSE one (which Debian
+// A memory card's or a shared disk's file system of Windows, exFAT or NTFS, in an image (of 32 MB
+// unless told) on a loop device, mounted on a folder by the kernel's driver or the FUSE one (which Debian
 // has: exfat-fuse, ntfs-3g). exFAT folds case. Unmounted and let go when it goes, however the
 // test ends. Needs root.
 struct CardImage
@@ -34,12 +34,13 @@ struct CardImage
     QString device, mountPoint;
 
     // Empty when the card is mounted on folder, else why it cannot be.
-    QString mount(const QString &image, const QString &folder, Format format = Format::Exfat)
+    QString mount(const QString &image, const QString &folder, Format format = Format::Exfat,
+                  qint64 megabytes = 32)
     {
         if (::geteuid() != 0)
             return QStringLiteral("mounting a file system image needs root");
         QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 * 1024 * 1024))
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(megabytes * 1024 * 1024))
             return QStringLiteral("no room for the card's image");
         file.close();
         const bool exfat = format == Format::Exfat;

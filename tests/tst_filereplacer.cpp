@@ -2,6 +2,7 @@
 // named where the kernel gives an unnamed file no name by its descriptor and /proc is not there.
 
 #include "filereplacer.h"
+#include "systemcallfilter.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,10 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstddef>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -36,33 +32,11 @@ QStringList namesIn(const QString &folder)
                                   | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-#if defined(__x86_64__)
-constexpr unsigned ThisArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned ThisArchitecture = AUDIT_ARCH_AARCH64;
-#else
-constexpr unsigned ThisArchitecture = 0;
-#endif
-
 // Makes linkat() with AT_EMPTY_PATH fail with ENOENT for this process from now on, as a kernel
 // before 6.10 does for a caller without CAP_DAC_READ_SEARCH.
 bool refuseLinkByDescriptor()
 {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return systemcallfilter::refuse(__NR_linkat, ENOENT, 4, AT_EMPTY_PATH);
 }
 
 } // namespace
@@ -131,7 +105,7 @@ void TestFileReplacer::namesFilesWithoutProc()
     QFETCH(bool, byDescriptor);
     if (::geteuid() != 0)
         QSKIP("a mount namespace without /proc needs root");
-    if (!byDescriptor && ThisArchitecture == 0)
+    if (!byDescriptor && !systemcallfilter::isAvailable())
         QSKIP("no system call filter for this processor here");
     QTemporaryDir work;
     QVERIFY(work.isValid());

@@ -2,6 +2,7 @@
 // live export's, nor anything of the user's of a similar name. On this disk and on a memory
 // card's exFAT, which has no unnamed files; there, with real exports killed mid-way too.
 
+#include "cardimage.h"
 #include "exportjob.h"
 #include "exportfixture.h"
 
@@ -22,56 +23,6 @@
 using namespace exportfixture;
 
 namespace {
-
-bool succeeds(const QString &program, const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool done = process.waitForFinished(30000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return done;
-}
-
-// A memory card's exFAT in an image on a loop device, mounted on a folder by the kernel's
-// exFAT or the FUSE one; unmounted and let go when it goes. Needs root.
-struct ExfatCard
-{
-    QString device, mountPoint;
-
-    // Empty when the card is mounted on folder, else why it cannot be.
-    QString mount(const QString &image, const QString &folder)
-    {
-        if (::geteuid() != 0)
-            return QStringLiteral("mounting a file system image needs root");
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(64 * 1024 * 1024))
-            return QStringLiteral("no room for the card's image");
-        file.close();
-        if (!succeeds(QStringLiteral("mkfs.exfat"), {image}))
-            return QStringLiteral("no mkfs.exfat (Debian's exfatprogs)");
-        if (!succeeds(QStringLiteral("losetup"),
-                      {QStringLiteral("-f"), QStringLiteral("--show"), image}, &device)) {
-            return QStringLiteral("no loop device to be had");
-        }
-        if (!succeeds(QStringLiteral("mount"),
-                      {QStringLiteral("-t"), QStringLiteral("exfat"), device, folder})
-            && !succeeds(QStringLiteral("mount.exfat-fuse"), {device, folder})) {
-            return QStringLiteral("exFAT cannot be mounted here");
-        }
-        mountPoint = folder;
-        return QString();
-    }
-
-    ~ExfatCard()
-    {
-        if (!mountPoint.isEmpty())
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-        if (!device.isEmpty())
-            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-    }
-};
 
 // A live export's locks: a process of its own holds each path locked (flock) until this goes.
 class LockHolder
@@ -191,9 +142,10 @@ void TestLeftovers::removesWhatAKilledExportLeft_data()
 void TestLeftovers::removesWhatAKilledExportLeft()
 {
     QFETCH(bool, onCard);
-    ExfatCard card;
+    CardImage card;
     if (onCard) {
-        const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+        const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
+                                           CardImage::Format::Exfat, 64);
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
     }
@@ -280,8 +232,9 @@ void TestLeftovers::removesWhatAKilledExportLeft()
 // the next export of the same designs removes them all, and writes every file whole.
 void TestLeftovers::killedExportsLeaveNothingOnACard()
 {
-    ExfatCard card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+    CardImage card;
+    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
+                                       CardImage::Format::Exfat, 64);
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
     QTemporaryDir storeFolder;
@@ -322,8 +275,9 @@ void TestLeftovers::killedExportsLeaveNothingOnACard()
 // whole.
 void TestLeftovers::concurrentExportsOnACardKeepEachOthersFiles()
 {
-    ExfatCard card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+    CardImage card;
+    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
+                                       CardImage::Format::Exfat, 64);
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
     QTemporaryDir storeFolder;

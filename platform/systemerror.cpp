@@ -1,0 +1,8 @@
+#include "systemerror.h"
+
+#include <QtGlobal>
+
+QString SystemError::text(int error)
+{
+    return qt_error_string(error);
+}
