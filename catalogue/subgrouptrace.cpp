@@ -1,5 +1,7 @@
 #include "subgrouptrace.h"
 
+#include "fullwrite.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -21,19 +23,7 @@ bool writeWithoutWaiting(const QByteArray &line)
         return false;
     const bool madeNonBlocking =
         !(flags & O_NONBLOCK) && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
-    bool brokenPipe = false;
-    for (qsizetype written = 0; written < line.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.constData() + written,
-                                  size_t(line.size() - written));
-        if (n > 0) {
-            written += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            brokenPipe = n < 0 && errno == EPIPE;
-            break;
-        }
-    }
+    const bool brokenPipe = FullWrite::write(STDOUT_FILENO, line) == EPIPE;
     if (madeNonBlocking)
         ::fcntl(STDOUT_FILENO, F_SETFL, flags);
     return brokenPipe;
