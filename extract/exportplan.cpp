@@ -163,7 +163,7 @@ int ExportPlan::openFolder(int folder, QString &failure) const
 
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
-    if (!folderRun) {
+    if (!followsFolderEntry) {
         closeFolder(currentFolder);
         for (int enclosing : enclosingFolders)
             closeFolder(enclosing);
@@ -187,7 +187,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
                                       placement[size_t(parent)].identity, parent, component)) {
         topFolders.push_back({component, sequence});
     }
-    folderRun = true;
+    followsFolderEntry = true;
 }
 
 void ExportPlan::leaveFolder()
@@ -206,7 +206,7 @@ void ExportPlan::leaveFolder()
         folder.handle = openFolder(currentFolder, failure);
         folder.failure = failure;
     }
-    folderRun = true;
+    followsFolderEntry = true;
 }
 
 void ExportPlan::closeFolder(int folder)
@@ -221,7 +221,7 @@ void ExportPlan::closeFolder(int folder)
 
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
-    folderRun = false;
+    followsFolderEntry = false;
     const Folder &folder = placedFolders[size_t(currentFolder)];
     if (folder.handle < 0) {
         planFailures.push_back({sequence, design.name, folder.failure});
