@@ -5,18 +5,22 @@
 // calling thread's events going, and a file system that folds case gives no two designs one
 // file.
 
+#include "designstore.h"
 #include "dirmodel.h"
 #include "dirview.h"
 #include "cardimage.h"
 #include "exportfixture.h"
 #include "exportjob.h"
 #include "exportplan.h"
+#include "exportrunner.h"
 #include "filereplacer.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,15 +55,16 @@ const QString FileNameTooLong = qt_error_string(ENAMETOOLONG);
 const QString CutShort = QStringLiteral("the design's records are cut short in designs.bin");
 const QString SymbolicLink = QStringLiteral("is a symbolic link");
 
-// The store beside the executable, where the folder view's model reads it.
-QString saveFolder()
+// The fixture store.
+QString storeFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+    static const QTemporaryDir folder;
+    return folder.path();
 }
 
 QString designsPath()
 {
-    return saveFolder() + QStringLiteral("/designs.bin");
+    return storeFolder() + QStringLiteral("/designs.bin");
 }
 
 // A payload being written, with the tree and the failures that its drop into an empty folder
@@ -173,8 +178,8 @@ void TestExportJob::initTestCase()
         heavyMlt.append(mltOf(records, 3 + i % 5));
     }
     dataSize = store.dataBytes().size();
-    QDir(saveFolder()).removeRecursively();
-    QVERIFY(store.writeTo(saveFolder()));
+    QDir(storeFolder()).removeRecursively();
+    QVERIFY(store.writeTo(storeFolder()));
 
     QTemporaryDir full;
     QVERIFY(QDir(full.path()).mkdir(QStringLiteral("drop")));
@@ -187,7 +192,7 @@ void TestExportJob::initTestCase()
 
 void TestExportJob::cleanupTestCase()
 {
-    QDir(saveFolder()).removeRecursively();
+    QDir(storeFolder()).removeRecursively();
 }
 
 void TestExportJob::init()
@@ -438,12 +443,21 @@ void TestExportJob::cancelledDropWarnsWithCount()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *model = qobject_cast<DirModel *>(view->QTreeView::model());
     QVERIFY(model);
-    connect(model, &DirModel::exportStarted, this, [](ExportJob *job) {
-        connect(job, &ExportJob::progressed, job, [job](int done, int) {
-            if (done > 0)
-                job->cancel();
-        });
+    view->setStore(StoreSnapshot::of(DesignStore(storeFolder())));
+    auto *runner = new ExportRunner(&window);
+    view->setExportRunner(runner);
+    ExportOutcome outcome;
+    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    // Cancel, as the user would, once the progress shows designs done.
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        QProgressDialog *dialog = window.findChild<QProgressDialog *>();
+        if (dialog && dialog->value() > 0) {
+            dialog->findChild<QPushButton *>()->click();
+            canceller.stop();
+        }
     });
+    canceller.start(0);
 
     // The model lists folders as it learns of them and moves rows as it sorts them.
     const QString folder = dropFolder();
@@ -467,7 +481,7 @@ void TestExportJob::cancelledDropWarnsWithCount()
 
     const int exported = fileCount(linkAwareTreeOf(folder));
     QVERIFY(exported > 0 && exported < 4000);
-    QVERIFY(model->lastDropOutcome().cancelled);
+    QVERIFY(outcome.cancelled);
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(),

@@ -6,6 +6,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -388,6 +389,9 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     const QPersistentModelIndex targetIndex = folders->index(target);
     auto *model = qobject_cast<DirModel *>(folders);
     QVERIFY(model);
+    ExportOutcome outcome;
+    connect(window->findChild<ExportRunner *>(), &ExportRunner::finished, this,
+            [&](const ExportOutcome &ended) { outcome = ended; });
     InputCounter counter;
     counter.painted = velkView->viewport();
     counter.window = window->windowHandle();
@@ -449,7 +453,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(model->lastDropOutcome().cancelled);
+    QVERIFY(outcome.cancelled);
     const QStringList tree = FolderTree::linesOf(target, FolderTree::Files::PathsOnly);
     int files = 0;
     for (const QString &entry : tree) {
@@ -465,7 +469,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
         ++files;
     }
     QVERIFY2(files > 0 && files < ManyDesigns, qPrintable(QString::number(files)));
-    QCOMPARE(model->lastDropOutcome().exported, files);
+    QCOMPARE(outcome.exported, files);
     QTRY_VERIFY(!window->findChild<QProgressDialog *>());
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QCOMPARE(warnings.size(), 1);

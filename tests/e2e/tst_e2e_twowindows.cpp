@@ -12,6 +12,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -88,12 +89,12 @@ public:
         window.setGeometry(WindowBGeometry);
         window.show();
         dirView->viewport()->installEventFilter(this);
-        connect(model, &DirModel::exportStarted, this, [this](ExportJob *job) {
-            // The job goes when the drop has its outcome; the warning is shown right after.
-            connect(job, &QObject::destroyed, this, [this] {
-                QMetaObject::invokeMethod(this, &WindowB::reportDrop, Qt::QueuedConnection);
-            });
-        });
+        // The runner has shown the warning by the time it tells how the export ended.
+        connect(window.findChild<ExportRunner *>(), &ExportRunner::finished, this,
+                [this](const ExportOutcome &outcome) {
+                    QMetaObject::invokeMethod(this, [this, outcome] { reportDrop(outcome); },
+                                              Qt::QueuedConnection);
+                });
         connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
             if (path == this->area)
                 QMetaObject::invokeMethod(this, &WindowB::reportRows, Qt::QueuedConnection);
@@ -147,9 +148,8 @@ private:
         report(QStringLiteral("ready"));
     }
 
-    void reportDrop()
+    void reportDrop(const ExportOutcome &outcome)
     {
-        const ExportOutcome outcome = model->lastDropOutcome();
         QStringList warnings;
         for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
             warnings.append(box->text());
