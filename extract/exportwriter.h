@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-// The write phase of an export: converts the designs of a finished plan into .mlt files and
-// puts each in place whole (FileRange batches of one folder at a time), on as many threads as
-// call writeBatches() at once.
+// The batch and write phases of an export: converts the designs of a finished plan into .mlt
+// files and puts each in place whole (FileReplacer), on as many threads as call writeBatches()
+// at once, each taking one batch of files of one folder at a time.
 //
 // The planned files are cut into batches of a few dozen files of one folder, ordered so that
 // batches taken one after another are in different folders where the plan has several: a
