@@ -159,10 +159,8 @@ private:
 
 void TestDragAndDrop::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
-    input = std::make_unique<XTestInput>();
-    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
 
     StoreWriter store;
     for (const FixtureDesign &design : fixtureDesigns) {
@@ -187,10 +185,7 @@ void TestDragAndDrop::initTestCase()
     // Wide, as a user would make it: each level of the folder tree indents its rows, and the
     // drop area lies as deep as the build tree does.
     window->resize(1200, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    velkView->expandAll();
-    catalogueAtStart = catalogueContents(velkView);
+    QVERIFY(showExpanded(*window, catalogueAtStart));
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
     for (const QString &path : catalogueAtStart) {
         const QTreeWidgetItem *item = catalogueItem(velkView, path);

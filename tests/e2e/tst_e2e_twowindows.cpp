@@ -269,10 +269,8 @@ void TestTwoWindows::initTestCase()
 {
     if (qEnvironmentVariableIsSet(WindowBStore))
         runWindowB(qEnvironmentVariable(WindowBStore), qEnvironmentVariable(WindowBArea));
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
-    input = std::make_unique<XTestInput>();
-    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
 
     for (const FixtureDesign &design : fixtureDesigns) {
         mltOfA.insert(QString::fromLatin1(design.name),
@@ -296,10 +294,7 @@ void TestTwoWindows::initTestCase()
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
     QVERIFY(velkView);
     window->setGeometry(WindowAGeometry);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    velkView->expandAll();
-    catalogueAtStart = catalogueContents(velkView);
+    QVERIFY(showExpanded(*window, catalogueAtStart));
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size());
 
     windowB = std::make_unique<WindowBProcess>(storeB, area->path());
