@@ -384,8 +384,10 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     const QPersistentModelIndex targetIndex = folders->index(target);
     auto *model = qobject_cast<DirModel *>(folders);
     QVERIFY(model);
+    // Heard for this test alone: the connection goes with the listener.
     ExportOutcome outcome;
-    connect(window->findChild<ExportRunner *>(), &ExportRunner::finished, this,
+    QObject listener;
+    connect(window->findChild<ExportRunner *>(), &ExportRunner::finished, &listener,
             [&](const ExportOutcome &ended) { outcome = ended; });
     InputCounter counter;
     counter.painted = velkView->viewport();
