@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +72,8 @@ private slots:
     void noWritingThroughSymbolicLinks();
     void manyDesignsOfOneName();
     void fewDesignsOfManyRecordsKeepEventsGoing();
+    void startAnnouncesTheEndOnce_data();
+    void startAnnouncesTheEndOnce();
     void moreFoldersThanOpenHandles_data();
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
@@ -632,6 +635,45 @@ void TestExportJob::fewDesignsOfManyRecordsKeepEventsGoing()
     QCOMPARE(eventsDuringRun(HeavyDesigns), 1); // 800,000 records
     QVERIFY(QDir(dropFolder()).removeRecursively() && QDir().mkdir(dropFolder()));
     QCOMPARE(eventsDuringRun(1), 0); // 100,000: a few milliseconds on the calling thread
+}
+
+void TestExportJob::startAnnouncesTheEndOnce_data()
+{
+    QTest::addColumn<bool>("throughWriters");
+    QTest::addColumn<bool>("storeChanged");
+    QTest::newRow("on the calling thread") << false << false;
+    QTest::newRow("through the writers") << true << false;
+    QTest::newRow("store changed before writing") << true << true;
+}
+
+// start() returns at once where the writers work, and finished() comes once, with the outcome
+// and the entries made there by then.
+void TestExportJob::startAnnouncesTheEndOnce()
+{
+    QFETCH(bool, throughWriters);
+    QFETCH(bool, storeChanged);
+
+    Drop drop;
+    drop.enter(QStringLiteral("G"));
+    for (int i = 0; i < 4; ++i)
+        addLight(drop, QStringLiteral("L%1").arg(i), i);
+    StoreSnapshot store = StoreSnapshot::of(DesignStore(storeFolder()));
+    if (storeChanged)
+        store = StoreSnapshot(store.indexPath(), {}, store.dataPath(), store.data());
+    ExportJob job(ExportRequest(store, drop.bytes(), dropFolder()));
+    if (throughWriters)
+        job.setThreadThresholds(0, 1);
+    QSignalSpy ended(&job, &ExportJob::finished);
+    job.start();
+    QCOMPARE(ended.count(), throughWriters && !storeChanged ? 0 : 1);
+    QTRY_COMPARE(ended.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(job.outcome().storeChanged, storeChanged);
+    QCOMPARE(job.isComplete(), !storeChanged);
+    QCOMPARE(job.topLevelEntries(),
+             storeChanged ? QStringList() : QStringList{dropFolder() + QStringLiteral("/G")});
+    QCOMPARE(linkAwareTreeOf(dropFolder()), storeChanged ? QStringList() : drop.sortedTree());
 }
 
 // Drops of more folders than the process may hold open handles (a desktop session's soft limit
