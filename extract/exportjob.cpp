@@ -326,12 +326,12 @@ QStringList ExportJob::topLevelEntries() const
     return topLevel;
 }
 
-QStringList ExportJob::topLevelEntriesOf(const Running &export_) const
+QStringList ExportJob::topLevelEntriesOf(const Running &current) const
 {
-    std::vector<ExportPlan::TopLevelFolder> entries = export_.plan->topLevelFolders();
-    const std::vector<ExportPlan::File> &files = export_.plan->files();
+    std::vector<ExportPlan::TopLevelFolder> entries = current.plan->topLevelFolders();
+    const std::vector<ExportPlan::File> &files = current.plan->files();
     for (size_t i = 0; i < files.size(); ++i) {
-        if (export_.writer->isWritten(i) && export_.plan->isDropFolder(files[i].folder))
+        if (current.writer->isWritten(i) && current.plan->isDropFolder(files[i].folder))
             entries.push_back({files[i].name, files[i].sequence});
     }
     std::stable_sort(entries.begin(), entries.end(),

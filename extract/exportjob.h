@@ -103,7 +103,7 @@ private:
     void writePlannedFiles();
     void collect(int forStart);
     void emitProgress();
-    QStringList topLevelEntriesOf(const Running &export_) const;
+    QStringList topLevelEntriesOf(const Running &current) const;
 
     const ExportRequest request;
     int maxWriters;
