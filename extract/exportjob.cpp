@@ -101,6 +101,8 @@ ExportJob::ExportJob(const ExportRequest &request, QObject *parent)
     , filesPerWriter(DefaultFilesPerWriter)
 {
     connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
+    // Collected on the calling thread, which owns the job.
+    connect(this, &ExportJob::writersDone, this, &ExportJob::collect, Qt::QueuedConnection);
 }
 
 ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
@@ -158,8 +160,7 @@ void ExportJob::start()
         if (!running->plan)
             planPayload();
         writePlannedFiles();
-        QMetaObject::invokeMethod(this, [this, thisStart] { collect(thisStart); },
-                                  Qt::QueuedConnection);
+        emit writersDone(thisStart, QPrivateSignal());
     }));
     if (!planner->isStarted()) {
         // No thread to be had: the work is done here, the window waiting.

@@ -94,6 +94,8 @@ signals:
     void progressed(int done, int planned);
     // The export has ended: everything is written, failed or cancelled.
     void finished();
+    // From the planner's thread: the writers of start number forStart have returned.
+    void writersDone(int forStart, QPrivateSignal);
 
 private:
     struct Running;
