@@ -2,9 +2,7 @@
 
 #include "designstore.h"
 #include "dirview.h"
-#include "exportjob.h"
-#include "exportprogress.h"
-#include "exportwarning.h"
+#include "exportrunner.h"
 #include "storewatcher.h"
 #include "velkview.h"
 
@@ -19,33 +17,22 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
     , storeWatcher(new StoreWatcher(this))
+    , exportRunner(new ExportRunner(this))
 {
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("VELK Extractor"));
     connect(ui.velkView, &VELKView::catalogueLoaded, this,
-            [this] { ui.dirView->setExpectedStore(ui.velkView->loadedStore()); });
+            [this] { ui.dirView->setStore(ui.velkView->loadedStore()); });
     connect(storeWatcher, &StoreWatcher::changed, this, &MainWindow::followStore);
-    connect(ui.dirView, &DirView::storeChanged, ui.velkView, &VELKView::reloadStore);
-    openStore(storeFolder);
-
+    connect(exportRunner, &ExportRunner::storeChanged, ui.velkView, &VELKView::reloadStore);
+    ui.dirView->setExportRunner(exportRunner);
     // Files dragged out to other programs are what a drop of the same items on a folder of
     // the folder tree writes, with the same progress and the same warning: read from the store
     // the drag was made from, which the window may have left for another one since.
-    ui.velkView->setDragOutExporter([this](const QByteArray &payload, const StoreSnapshot &store,
-                                           const QString &folder) {
-        ExportJob job(store.isNull() ? designsPath : store.dataPath(), folder, payload);
-        job.setExpectedStore(store);
-        new ExportProgress(&job, this);
-        if (!job.run()) {
-            // Asked for by the target of a drag out of the catalogue, which waits for the
-            // answer: the catalogue is loaded again after it.
-            if (job.outcome().storeChanged)
-                QMetaObject::invokeMethod(ui.velkView, &VELKView::reloadStore,
-                                          Qt::QueuedConnection);
-            ExportWarning::show(this, job.outcome());
-        }
-        return job.topLevelEntries();
+    ui.velkView->setDragOutExporter([this](const ExportRequest &request) {
+        return exportRunner->runForDragTarget(request);
     });
+    openStore(storeFolder);
 }
 
 MainWindow::~MainWindow() = default;
@@ -53,8 +40,6 @@ MainWindow::~MainWindow() = default;
 void MainWindow::openStore(const QString &folder)
 {
     const DesignStore store(folder);
-    designsPath = store.dataPath();
-    ui.dirView->setDesignsPath(designsPath);
     // Watched from before the read, so that a save during it is not missed.
     storeWatcher->watch(store);
     ui.velkView->loadStore(store);

@@ -6,12 +6,14 @@
 #include <QMainWindow>
 #include <QString>
 
+class ExportRunner;
 class StoreWatcher;
 
 // The tool's window: the design catalogue beside the folder tree. The window decides where the
-// store is and hands its files to both: the catalogue is loaded from its designs.idx before the
-// window is first shown, and drops read its designs.bin. Designs dragged out of the catalogue
-// into other programs are exported as a drop on the folder tree exports them.
+// store is: the catalogue is loaded from its designs.idx before the window is first shown, and
+// the snapshot it took goes on to the folder tree, whose drops read its designs.bin. One export
+// runner (ExportRunner) runs every export of the window: drops on the folder tree, and designs
+// dragged out of the catalogue into other programs, exported as a drop on a folder exports them.
 //
 // The store's own application may save while the window is open: the catalogue follows the
 // store (StoreWatcher), keeping what was expanded and selected, and every export checks that
@@ -40,8 +42,8 @@ private:
     void followStore();
 
     Ui_MainWindow ui;
-    QString designsPath;
     StoreWatcher *storeWatcher;
+    ExportRunner *exportRunner;
 };
 
 #endif

@@ -40,6 +40,11 @@ void DragPayload::writeEndOfFolder()
     stream << qint16(EndOfFolderEntry);
 }
 
+QByteArray DragPayload::toBytes() const
+{
+    return bytes;
+}
+
 QMimeData *DragPayload::toMimeData() const
 {
     auto *data = new QMimeData;

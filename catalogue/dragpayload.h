@@ -63,6 +63,8 @@ public:
     void writeItem(const Item *item, TraceSubgroup traceSubgroup);
     // The written payload under "velk/mlt", or "velk/empty" when nothing was written.
     QMimeData *toMimeData() const;
+    // The written payload's bytes; empty when nothing was written.
+    QByteArray toBytes() const;
 
     // Reads the next entry. An entry whose flag is unknown carries its flag alone. Returns
     // false at the end of the payload, or at an entry cut short (isDamaged then says so).

@@ -60,7 +60,7 @@ QList<QUrl> ExportMimeData::exportedFiles() const
                  qPrintable(folders.basePath()));
         return listed;
     }
-    for (const QString &path : exporter(payload, payloadStore, folder))
+    for (const QString &path : exporter(ExportRequest(payloadStore, payload, folder)))
         listed.append(QUrl::fromLocalFile(path));
     return listed;
 }

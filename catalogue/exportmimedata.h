@@ -1,6 +1,7 @@
 #ifndef EXPORTMIMEDATA_H
 #define EXPORTMIMEDATA_H
 
+#include "exportrequest.h"
 #include "storesnapshot.h"
 
 #include <QByteArray>
@@ -33,10 +34,9 @@ class ExportMimeData : public QMimeData
     Q_OBJECT
 
 public:
-    // Writes the tree of payload, read from store, into folder, as a drop of it on folder does,
-    // and returns the paths of what it made directly in folder, in payload order.
-    using Exporter = std::function<QStringList(const QByteArray &payload, const StoreSnapshot &store,
-                                               const QString &folder)>;
+    // Carries out the request as a drop of its payload on its destination does, and returns
+    // the paths of what it made directly in the destination, in payload order.
+    using Exporter = std::function<QStringList(const ExportRequest &request)>;
 
     ExportMimeData(const QByteArray &payload, const StoreSnapshot &store, DragOutFolders &folders,
                    Exporter exporter);

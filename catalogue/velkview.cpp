@@ -188,15 +188,10 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
     DragPayload payload;
     for (const QTreeWidgetItem *item : items)
         payload.writeItem(static_cast<const VELKItem *>(item), SubgroupTrace::write);
+    if (dragOutExporter && !payload.toBytes().isEmpty())
+        return new ExportMimeData(payload.toBytes(), snapshot, *dragOutFolders, dragOutExporter);
     QMimeData *data = payload.toMimeData();
-    if (!data->hasFormat(DragPayload::mimeType))
-        return data;
-    if (dragOutExporter) {
-        const QByteArray bytes = data->data(DragPayload::mimeType);
-        delete data;
-        return new ExportMimeData(bytes, snapshot, *dragOutFolders, dragOutExporter);
-    }
-    if (!snapshot.isNull())
+    if (data->hasFormat(DragPayload::mimeType) && !snapshot.isNull())
         data->setData(DragStore::mimeType, snapshot.toBytes());
     return data;
 }

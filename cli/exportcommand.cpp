@@ -14,12 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMimeData>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <unistd.h>
 
@@ -145,7 +143,7 @@ int ExportCommand::run(const QStringList &arguments)
         return UsageError;
     }
     if (parser.isSet(help))
-        parser.showHelp(Exported);
+        parser.showHelp(Succeeded);
     if (parser.isSet(version))
         parser.showVersion();
 
@@ -195,7 +193,7 @@ int ExportCommand::list(const QString &storeFolder, bool json)
                 return UsageError;
         }
     }
-    return finishOutput() ? Exported : UsageError;
+    return finishOutput() ? Succeeded : UsageError;
 }
 
 int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,
@@ -235,10 +233,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     DragPayload payload;
     for (const Node *node : selected)
         payload.writeItem(node, [](const QString &) {});
-    const std::unique_ptr<QMimeData> data(payload.toMimeData());
-
-    ExportJob exportJob(store.dataPath(), toFolder, data->data(DragPayload::mimeType));
-    exportJob.setExpectedStore(snapshot);
+    ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
     job = &exportJob;
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {
@@ -266,5 +261,5 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
                        .arg(exportJob.designsPlanned()));
         return 128 + interruption;
     }
-    return exported ? Exported : Failed;
+    return exported ? Succeeded : Failed;
 }

@@ -26,7 +26,8 @@ class ExportCommand : public QObject
     Q_OBJECT
 
 public:
-    enum ExitStatus { Exported = 0, Failed = 1, UsageError = 2 };
+    // Succeeded: the export, listing or help was written whole.
+    enum ExitStatus { Succeeded = 0, Failed = 1, UsageError = 2 };
 
     int run(const QStringList &arguments);
     // Cancels a running export, as the window's Cancel does; run() then returns 128 + signal.

@@ -1,16 +1,16 @@
 #include "dirmodel.h"
 
-#include "designstore.h"
 #include "dragpayload.h"
 #include "dragstore.h"
 #include "exportjob.h"
+#include "exportrunner.h"
 #include "mltconversion.h"
 
 #include <QDataStream>
 #include <QMimeData>
 
 DirModel::DirModel(QObject *parent)
-    : DirModel(DesignStore(DesignStore::defaultFolder()).dataPath(), parent)
+    : DirModel(QString(), parent)
 {
 }
 
@@ -32,49 +32,65 @@ bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                             const QModelIndex &parent)
 {
     const QString folder = filePath(parent);
-    if (!parent.isValid() || !QFileInfo(folder).isDir()) {
-        dropOutcome = {{{folder, tr("is not a folder")}}};
-        return false;
-    }
+    if (!parent.isValid() || !QFileInfo(folder).isDir())
+        return refuse({folder, tr("is not a folder")});
     // A drag from the tool names the store its payload was read from: the drag may come from
     // a window on another store, or from this window's catalogue before it followed a save.
     const std::optional<StoreSnapshot> dragged = DragStore::of(data);
     if (dragged && dragged->isNull()) {
-        dropOutcome = {{{tr("the dragged designs"),
-                         tr("the drag does not say which design store they are from")}}};
-        return false;
+        return refuse({tr("the dragged designs"),
+                       tr("the drag does not say which design store they are from")});
     }
-    ExportJob job(dragged ? dragged->dataPath() : designsPath, folder,
-                  data ? data->data(DragPayload::mimeType) : QByteArray());
-    job.setExpectedStore(dragged ? *dragged : expectedStore);
-    emit exportStarted(&job);
-    const bool exported = job.run();
-    dropOutcome = job.outcome();
+    const ExportRequest request =
+        requestFor(dragged ? &*dragged : nullptr,
+                   data ? data->data(DragPayload::mimeType) : QByteArray(), folder);
     // The model watches the folders it lists, so the new folders show without a refresh.
-    return exported;
+    ExportOutcome outcome;
+    if (runner) {
+        outcome = runner->run(request);
+    } else {
+        ExportJob job(request);
+        job.run();
+        outcome = job.outcome();
+    }
+    dropFailures = outcome.failures;
+    return outcome.exportedAll();
+}
+
+ExportRequest DirModel::requestFor(const StoreSnapshot *dragged, const QByteArray &payload,
+                                   const QString &folder) const
+{
+    if (dragged)
+        return ExportRequest(*dragged, payload, folder);
+    if (!store.isNull())
+        return ExportRequest(store, payload, folder);
+    return ExportRequest(designsPath, payload, folder);
+}
+
+bool DirModel::refuse(const ExportFailure &why)
+{
+    dropFailures = {why};
+    if (runner)
+        runner->refuse(why);
+    return false;
 }
 
 QStringList DirModel::lastDropFailures() const
 {
     QStringList names;
-    for (const ExportFailure &failure : dropOutcome.failures)
+    for (const ExportFailure &failure : dropFailures)
         names.append(failure.name);
     return names;
 }
 
-ExportOutcome DirModel::lastDropOutcome() const
+void DirModel::setStore(const StoreSnapshot &store)
 {
-    return dropOutcome;
+    this->store = store;
 }
 
-void DirModel::setDesignsPath(const QString &path)
+void DirModel::setRunner(ExportRunner *runner)
 {
-    designsPath = path;
-}
-
-void DirModel::setExpectedStore(const StoreSnapshot &store)
-{
-    expectedStore = store;
+    this->runner = runner;
 }
 
 QByteArray DirModel::convertDesign(QDataStream &designData, qint32 recordCount)

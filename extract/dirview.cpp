@@ -2,8 +2,6 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
-#include "exportprogress.h"
-#include "exportwarning.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -17,8 +15,6 @@ DirView::DirView(QWidget *parent)
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    connect(model, &DirModel::exportStarted, this,
-            [this](ExportJob *job) { new ExportProgress(job, window()); });
 
     // The tree opens at the user's home folder: current, unfolded and in view, under the root
     // of the file system. The model reads folders on a thread of its own, one request after
@@ -43,14 +39,14 @@ DirView::DirView(QWidget *parent)
 
 DirView::~DirView() = default;
 
-void DirView::setDesignsPath(const QString &path)
+void DirView::setStore(const StoreSnapshot &store)
 {
-    model->setDesignsPath(path);
+    model->setStore(store);
 }
 
-void DirView::setExpectedStore(const StoreSnapshot &store)
+void DirView::setExportRunner(ExportRunner *runner)
 {
-    model->setExpectedStore(store);
+    model->setRunner(runner);
 }
 
 void DirView::dragEnterEvent(QDragEnterEvent *event)
@@ -73,13 +69,7 @@ void DirView::dropEvent(QDropEvent *event)
     // Always a copy: a move would let the catalogue remove the items that were dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder))
-        return;
-    const ExportOutcome outcome = model->lastDropOutcome();
-    // The warning says the catalogue has been reloaded: it is, by the time the box shows.
-    if (outcome.storeChanged)
-        emit storeChanged();
-    ExportWarning::show(window(), outcome);
+    model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model

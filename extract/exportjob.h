@@ -3,46 +3,57 @@
 
 #include "exportfailure.h"
 #include "exportoutcome.h"
-#include "storesnapshot.h"
+#include "exportrequest.h"
+#include "exportthreads.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
-// One export of a drag payload into a folder: the folders and .mlt files that a drop of the
-// payload on that folder makes. It needs no widget, so that the window's drop, the drag into a
-// file manager and the command-line exporter all run the same export.
+// One export request carried out: the folders and .mlt files that a drop of the request's
+// payload on its destination makes. It needs no widget, so that the window's drop, the drag
+// into a file manager and the command-line exporter all run the same export.
 //
-// run() plans the payload in order (folders made, names numbered), then converts and writes
-// the planned files on a few writer threads, each file complete or not there at all. While it
-// works, run() keeps the calling thread's events going, so that a window repaints and answers
-// and cancel() can be called from there; progressed() reports designs done of planned. A small
-// payload of few records is exported on the calling thread alone, without threads or events.
-// There are no more writers than the file descriptors left to the process can serve; where
-// too few are left for even one, the designs that cannot be written fail with the reason.
-// Where the system gives no thread, the calling thread does the work alone, its events
-// waiting; the next export takes threads again as soon as there are threads to be had.
+// start() begins the export and finished() announces its end, once per start(): the outcome
+// and the entries made are there from then on. The payload is planned in order (folders made,
+// names numbered), then the planned files are converted and written on a few writer threads,
+// each file complete or not there at all; progressed() reports designs done of planned while
+// they work. A small payload of few records is exported within start() on the calling thread
+// alone, which then announces the end before it returns. There are no more writers than the
+// file descriptors left to the process can serve; where too few are left for even one, the
+// designs that cannot be written fail with the reason. Where the system gives no thread, the
+// calling thread does the work within start(), its events waiting; the next export takes
+// threads again as soon as there are threads to be had.
+//
+// run() is start() for callers that must answer at once (a drop, a drag target's request for
+// files): it keeps the calling thread's events going until the end, so that a window repaints
+// and answers and cancel() can be called from there.
 //
 // A failure fails its folder or design alone, with its reason; the rest goes on. Cancelling,
-// or the calling thread's event loops being told to quit, lets every writer finish the file it
-// is on and start no other: files already written stay, no part file is left.
+// or the calling thread's event loops being told to quit during run(), lets every writer finish
+// the file it is on and start no other: files already written stay, no part file is left.
+// A job destroyed while it works cancels and waits for its writers.
 //
-// Records are never taken from a store other than the one expected: with an expected store
-// set, run() first compares the data file it opened and the index with the snapshot and, when
-// they differ, writes nothing and the outcome says storeChanged. Whether or not one is set,
-// each design is put in place only when the data file it was read from has kept its size and
-// modification time since the export opened it; a design read while the store was rewritten
-// in place fails, and the outcome says storeChanged.
+// Records are never taken from a store other than the one expected: where the request carries
+// a store's snapshot, the job first compares the data file it opened and the index with it and,
+// when they differ, writes nothing and the outcome says storeChanged. Whether or not one is
+// carried, each design is put in place only when the data file it was read from has kept its
+// size and modification time since the export opened it; a design read while the store was
+// rewritten in place fails, and the outcome says storeChanged.
 class ExportJob : public QObject
 {
     Q_OBJECT
 
 public:
+    explicit ExportJob(const ExportRequest &request, QObject *parent = nullptr);
+    // The request to export payload from the data file at designsPath into dropFolder, unchecked.
     ExportJob(const QString &designsPath, const QString &dropFolder, const QByteArray &payload,
               QObject *parent = nullptr);
     ~ExportJob() override;
@@ -56,15 +67,17 @@ public:
     // writers.
     void setThreadThresholds(qsizetype inlineBytes, int filesForAWriter);
 
-    // The store that the payload was made from, as the catalogue read it; a null snapshot
-    // (the default) is not checked.
-    void setExpectedStore(const StoreSnapshot &store);
-
-    // Exports everything, or up to a cancel. True when every folder and design was exported.
+    // Begins the export; finished() follows, from within start() or from the calling thread's
+    // event loop. Not to be called again before finished().
+    void start();
+    // Exports everything, or up to a cancel, and returns once finished() has been announced.
+    // True when every folder and design was exported.
     bool run();
     // Safe from any thread.
     void cancel();
 
+    // Once finished():
+    bool isComplete() const;
     bool wasCancelled() const;
     int designsPlanned() const;
     int designsExported() const;
@@ -79,25 +92,33 @@ public:
 
 signals:
     void progressed(int done, int planned);
-    void workFinished(QPrivateSignal);
+    // The export has ended: everything is written, failed or cancelled.
+    void finished();
+    // From the planner's thread: the writers of start number forStart have returned.
+    void writersDone(int forStart, QPrivateSignal);
 
 private:
-    struct Work;
+    struct Running;
 
-    void work();
+    bool checkStore();
+    void planPayload();
+    void writePlannedFiles();
+    void collect(int forStart);
     void emitProgress();
-    QStringList topLevelEntriesOf(const Work &work) const;
+    QStringList topLevelEntriesOf(const Running &current) const;
 
-    const QString designsPath;
-    const QString dropFolder;
-    const QByteArray payload;
-    StoreSnapshot expectedStore;
+    const ExportRequest request;
     int maxWriters;
     qsizetype inlinePayloadBytes;
     int filesPerWriter;
     std::atomic<bool> cancelled{false};
+    int starts = 0;          // which start() a queued end belongs to
+    bool ended = true;
+    bool reachedWriting = false; // the export got past the store check
     bool storeChanged = false;
-    std::unique_ptr<Work> state;
+    std::unique_ptr<Running> running;
+    std::optional<ExportThreads::Task> planner;
+    QTimer progressTimer;
     QList<ExportFailure> failed;
     QStringList topLevel;
 };

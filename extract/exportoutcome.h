@@ -15,6 +15,9 @@ struct ExportOutcome
     int exported = 0;
     bool cancelled = false;
     bool storeChanged = false;
+
+    // Whether every folder and design was exported.
+    bool exportedAll() const { return failures.isEmpty() && !cancelled && !storeChanged; }
 };
 
 #endif

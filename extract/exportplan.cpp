@@ -132,7 +132,7 @@ int ExportPlan::openFolder(int folder, QString &failure) const
 
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
-    if (!folderRun) {
+    if (!followsFolderEntry) {
         closeFolder(currentFolder);
         for (int enclosing : enclosingFolders)
             closeFolder(enclosing);
@@ -156,7 +156,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
                                       placement[size_t(parent)].identity, parent, component)) {
         topFolders.push_back({component, sequence});
     }
-    folderRun = true;
+    followsFolderEntry = true;
 }
 
 void ExportPlan::leaveFolder()
@@ -175,7 +175,7 @@ void ExportPlan::leaveFolder()
         folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
     }
-    folderRun = true;
+    followsFolderEntry = true;
 }
 
 void ExportPlan::closeFolder(int folder)
@@ -190,7 +190,7 @@ int ExportPlan::handleOf(int folder) const
 
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
-    folderRun = false;
+    followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
     if (handle < 0) {
         planFailures.push_back({sequence, design.name, placedFolders[size_t(currentFolder)].failure});

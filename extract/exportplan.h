@@ -127,7 +127,7 @@ private:
     std::vector<Failure> planFailures;
     int currentFolder = 0;
     std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
-    bool folderRun = false;
+    bool followsFolderEntry = false;       // the entry before was a folder or end-of-folder entry
     NameClaims fileNames;
     std::vector<std::pair<QByteArray, FileSystemNaming>> namings; // by the device's bytes
     Leftovers leftovers;

@@ -8,9 +8,9 @@
 
 namespace {
 
-// Eliding lays the whole text out, and the details' text box does too: a name of a million
-// characters cost half a second. Only a few dozen characters of each end show in the box's
-// text, so names are cut to their ends before eliding; the details give each name whole up to
+// Eliding lays the whole text out, and the details' text box does too, so time grows with the
+// length of a name. Only a few dozen characters of each end show in the box's text, so names
+// are cut to their ends before eliding; the details give each name whole up to
 // DetailsNameLimit characters (a name renamed to the rename editor's 32,767 fits), and its two
 // ends around "…" beyond that.
 constexpr qsizetype ElideInputLimit = 512;

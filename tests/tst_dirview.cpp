@@ -1,3 +1,4 @@
+#include "designstore.h"
 #include "dirmodel.h"
 #include "dirview.h"
 #include "dragpayload.h"
@@ -118,7 +119,7 @@ private slots:
     void listsFoldersOnly();
     void oneColumnFromTheTop();
     void readOnlyTowardTheFileSystem();
-    void readsDesignsBesideExecutable();
+    void readsDesignsOfTheStoreHandedOn();
     void dragDecision_data();
     void dragDecision();
     void dragDecisionFollowsPointer_data();
@@ -143,7 +144,6 @@ void TestDirView::init()
 void TestDirView::cleanup()
 {
     QDir::setCurrent(startDirectory);
-    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/save")).removeRecursively();
     setWritable(folder->filePath(QStringLiteral("locked")), true);
     setWritable(folder->filePath(QStringLiteral("open")), true);
     folder.reset();
@@ -205,14 +205,13 @@ void TestDirView::readOnlyTowardTheFileSystem()
     QCOMPARE(QDir(root + "/b").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-// The designs of a drop come from save/designs.bin beside the executable, never from the
-// working directory.
-void TestDirView::readsDesignsBesideExecutable()
+// The designs of a drop come from the store handed to the view, never from a save/ folder
+// in the working directory.
+void TestDirView::readsDesignsOfTheStoreHandedOn()
 {
-    StoreWriter besideExecutable;
-    besideExecutable.addDesign("G", "S", "d", {ComponentRecord{1, 1, 2, 3, 4, 99, 5}});
-    QVERIFY(besideExecutable.writeTo(QCoreApplication::applicationDirPath()
-                                     + QStringLiteral("/save")));
+    StoreWriter handedOn;
+    handedOn.addDesign("G", "S", "d", {ComponentRecord{1, 1, 2, 3, 4, 99, 5}});
+    QVERIFY(handedOn.writeTo(folder->filePath(QStringLiteral("store"))));
     StoreWriter inWorkingDirectory;
     inWorkingDirectory.addDesign("G", "S", "d", {ComponentRecord{1, 9, 9, 9, 9, 9, 9}});
     QVERIFY(inWorkingDirectory.writeTo(folder->filePath(QStringLiteral("save"))));
@@ -220,6 +219,7 @@ void TestDirView::readsDesignsBesideExecutable()
     QVERIFY(QDir::setCurrent(folder->path()));
 
     DirView view;
+    view.setStore(StoreSnapshot::of(DesignStore(folder->filePath(QStringLiteral("store")))));
     DirModel *model = modelOf(view);
     DragPayload payload;
     payload.writeDesign(QStringLiteral("d"), 1, 0);

@@ -1,5 +1,7 @@
+#include "designstore.h"
 #include "dirview.h"
 #include "dragpayload.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "storewriter.h"
 
@@ -20,10 +22,11 @@
 
 namespace {
 
-// The folder view's DirModel reads save/designs.bin beside this test's executable.
-QString saveFolder()
+// The fixture store, which the view is handed as the window hands it its store.
+QString storeFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/save");
+    static const QTemporaryDir folder;
+    return folder.path();
 }
 
 const ComponentRecord designRecord{1, 1, 2, 3, 4, 0, 5};
@@ -88,12 +91,12 @@ void TestDirViewDrop::initTestCase()
     StoreWriter writer;
     writer.appendData(QByteArray(100, '\x7f'));
     designOffset = writer.addDesign("G", "S", "D", {designRecord});
-    QVERIFY(writer.writeTo(saveFolder()));
+    QVERIFY(writer.writeTo(storeFolder()));
 }
 
 void TestDirViewDrop::cleanupTestCase()
 {
-    QDir(saveFolder()).removeRecursively();
+    QDir(storeFolder()).removeRecursively();
 }
 
 void TestDirViewDrop::init()
@@ -106,6 +109,8 @@ void TestDirViewDrop::init()
     window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window.get());
     view = new DirView(window.get());
+    view->setStore(StoreSnapshot::of(DesignStore(storeFolder())));
+    view->setExportRunner(new ExportRunner(window.get()));
     layout->addWidget(view);
     window->resize(640, 480);
     window->show();

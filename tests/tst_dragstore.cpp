@@ -7,6 +7,7 @@
 #include "designstore.h"
 #include "dirmodel.h"
 #include "dragstore.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mltreference.h"
 #include "storesnapshot.h"
@@ -68,7 +69,7 @@ std::unique_ptr<VELKView> catalogueOf(const QString &storeFolder, bool offersFil
 {
     auto view = std::make_unique<VELKView>();
     if (offersFiles) {
-        view->setDragOutExporter([](const QByteArray &, const StoreSnapshot &, const QString &) {
+        view->setDragOutExporter([](const ExportRequest &) {
             std::abort(); // no target here asks for the files
             return QStringList();
         });
@@ -227,15 +228,21 @@ void TestDragStore::dropReadsTheDraggedStore()
 
     QTemporaryDir drop;
     QVERIFY(drop.isValid());
-    DirModel modelB(DesignStore(storeB).dataPath());
-    modelB.setExpectedStore(StoreSnapshot::of(DesignStore(storeB)));
+    // As in window B: its store handed to the model, its exports run by the window's runner.
+    QWidget windowB;
+    auto *runner = new ExportRunner(&windowB);
+    ExportOutcome outcome;
+    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    DirModel modelB;
+    modelB.setStore(StoreSnapshot::of(DesignStore(storeB)));
+    modelB.setRunner(runner);
     const bool exported =
         modelB.dropMimeData(data.get(), Qt::CopyAction, -1, -1, modelB.index(drop.path()));
 
     if (written.isEmpty()) {
         QVERIFY(!exported);
         QCOMPARE(FolderTree::linesOf(drop.path()), QStringList());
-        QCOMPARE(modelB.lastDropOutcome().storeChanged, carried != Carried::DamagedStore);
+        QCOMPARE(outcome.storeChanged, carried != Carried::DamagedStore);
         return;
     }
     QVERIFY(exported);

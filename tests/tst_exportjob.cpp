@@ -1,24 +1,24 @@
 // The export job on its own and under the folder view: parallel writers agree with one writer,
 // a cancel keeps only complete files, a file that cannot be written fails its design alone and
 // says why, no symbolic link is written through, numbering and nesting hold at scale, a drop
-// holds a few open handles however many folders it makes, designs of many records keep the
-// calling thread's events going, and a file system that folds case gives no two designs one
-// file.
+// holds a few open handles however many folders it makes, and designs of many records keep the
+// calling thread's events going. (Names on file systems that fold case: tst_exportjobfolding;
+// replacing earlier files: tst_exportjobreplace.)
 
+#include "designstore.h"
 #include "dirmodel.h"
 #include "dirview.h"
-#include "cardimage.h"
-#include "exportfixture.h"
-#include "exportjob.h"
+#include "exportjobfixture.h"
 #include "exportplan.h"
-#include "filereplacer.h"
+#include "exportrunner.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,19 +31,13 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace exportfixture;
+using namespace exportjobfixture;
 
 namespace {
 
-constexpr int LightDesigns = 64;
-// Designs of many records that make few entries: each takes a while to read (4000 of them
-// about a second here) and little room.
-constexpr int HeavyDesigns = 8;
-constexpr int HeavyRecords = 100000;
 // With this many files or more the job runs its full 8 writers (64 files each).
 constexpr int ParallelFiles = 8 * 64;
 
@@ -51,70 +45,18 @@ const QString FileNameTooLong = qt_error_string(ENAMETOOLONG);
 const QString CutShort = QStringLiteral("the design's records are cut short in designs.bin");
 const QString SymbolicLink = QStringLiteral("is a symbolic link");
 
-// The store beside the executable, where the folder view's model reads it.
-QString saveFolder()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/save");
-}
-
-QString designsPath()
-{
-    return saveFolder() + QStringLiteral("/designs.bin");
-}
-
-// A payload being written, with the tree and the failures that its drop into an empty folder
-// should give.
-struct Drop
-{
-    std::unique_ptr<DragPayload> payload = std::make_unique<DragPayload>();
-    QStringList tree;
-    QList<ExportFailure> failures;
-    QString folder; // where designs go now, relative to the drop folder; empty for the top
-
-    void enter(const QString &name)
-    {
-        payload->writeFolder(name);
-        folder += name + QLatin1Char('/');
-        tree.append(folder);
-    }
-    void leave()
-    {
-        payload->writeEndOfFolder();
-        folder = folder.left(folder.lastIndexOf(QLatin1Char('/'), -2) + 1);
-    }
-    void top() { folder.clear(); }
-
-    void fails(const QString &name, const QString &reason) { failures.append({name, reason}); }
-
-    QByteArray bytes() const { return payloadBytes(*payload); }
-    QStringList sortedTree() const
-    {
-        QStringList lines = tree;
-        lines.removeDuplicates();
-        lines.sort();
-        return lines;
-    }
-};
-
 enum class Fault { None, FolderAtFile, FullDisk };
 
 } // namespace
 
-// How QCOMPARE shows a failure that differs.
-char *toString(const ExportFailure &failure)
-{
-    return QTest::toString(failure.name + QStringLiteral(": ") + failure.reason);
-}
-
 Q_DECLARE_METATYPE(Fault)
 
-class TestExportJob : public QObject
+class TestExportJob : public QObject, private ExportJobFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -125,57 +67,27 @@ private slots:
     void cancelledDropWarnsWithCount();
     void failingFileFailsItsDesignAlone_data();
     void failingFileFailsItsDesignAlone();
-    void folderRemovedBeforeItsFileIsWritten();
     void plannedFolderSwappedForALink();
     void noWritingThroughSymbolicLinks_data();
     void noWritingThroughSymbolicLinks();
-    void replacedFileKeepsItsPermissions_data();
-    void replacedFileKeepsItsPermissions();
     void manyDesignsOfOneName();
     void fewDesignsOfManyRecordsKeepEventsGoing();
+    void startAnnouncesTheEndOnce_data();
+    void startAnnouncesTheEndOnce();
     void moreFoldersThanOpenHandles_data();
     void moreFoldersThanOpenHandles();
     void deepForeignNesting();
-    void namesThatTheFileSystemFolds();
-    void namesOnANearlyFullCard();
 
 private:
-    // Adds light design index under name to drop, as written and as expected in the tree.
-    void addLight(Drop &drop, const QString &name, int index, const QString &fileName = {}) const;
-    void addHeavy(Drop &drop, const QString &name, int index) const;
+    // 4000 designs of many records in 40 folders: long enough to cancel on the way.
     Drop heavyDrop() const;
-    // Runs an export of payload into dropFolder() with writers writers.
-    bool run(const QByteArray &payload, int writers, QList<ExportFailure> *failures = nullptr,
-             const QString &into = {});
-    QString dropFolder() const { return work->filePath(QStringLiteral("drop")); }
 
-    std::vector<StoredDesign> light, heavy;
-    QList<QByteArray> lightMlt, heavyMlt;
-    qint64 dataSize = 0;
-    std::unique_ptr<QTemporaryDir> work; // the drop folder and what lies outside it
-    QStringList fullHeavyTree;           // a whole drop of heavyDrop()
+    QStringList fullHeavyTree; // a whole drop of heavyDrop()
 };
 
 void TestExportJob::initTestCase()
 {
-    ::umask(022);
-    StoreWriter store;
-    for (int i = 0; i < LightDesigns; ++i) {
-        const QList<ComponentRecord> records = cyclingRecords(i + 1, 1 + i % 4, 2 + i % 3);
-        light.push_back({store.addDesign("G", "Light", "L" + QByteArray::number(i), records),
-                         qint32(records.size())});
-        lightMlt.append(mltOf(records, 1 + i % 4));
-    }
-    for (int i = 0; i < HeavyDesigns; ++i) {
-        const QList<ComponentRecord> records = cyclingRecords(1000 + i, 3 + i % 5, HeavyRecords);
-        heavy.push_back({store.addDesign("G", "Heavy", "H" + QByteArray::number(i), records),
-                         HeavyRecords});
-        heavyMlt.append(mltOf(records, 3 + i % 5));
-    }
-    dataSize = store.dataBytes().size();
-    QDir(saveFolder()).removeRecursively();
-    QVERIFY(store.writeTo(saveFolder()));
-
+    QVERIFY(writeStore());
     QTemporaryDir full;
     QVERIFY(QDir(full.path()).mkdir(QStringLiteral("drop")));
     const Drop drop = heavyDrop();
@@ -185,40 +97,16 @@ void TestExportJob::initTestCase()
     QCOMPARE(fullHeavyTree, drop.sortedTree());
 }
 
-void TestExportJob::cleanupTestCase()
-{
-    QDir(saveFolder()).removeRecursively();
-}
-
 void TestExportJob::init()
 {
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("drop")));
+    QVERIFY(makeWorkFolder());
 }
 
 void TestExportJob::cleanup()
 {
-    work.reset();
+    removeWorkFolder();
 }
 
-void TestExportJob::addLight(Drop &drop, const QString &name, int index,
-                             const QString &fileName) const
-{
-    const StoredDesign &design = light[size_t(index)];
-    drop.payload->writeDesign(name, design.recordCount, design.offset);
-    drop.tree.append(drop.folder + (fileName.isEmpty() ? name + QStringLiteral(".mlt") : fileName)
-                     + QStringLiteral(" = ") + sha1(lightMlt[index]));
-}
-
-void TestExportJob::addHeavy(Drop &drop, const QString &name, int index) const
-{
-    const StoredDesign &design = heavy[size_t(index)];
-    drop.payload->writeDesign(name, design.recordCount, design.offset);
-    drop.tree.append(drop.folder + name + QStringLiteral(".mlt = ") + sha1(heavyMlt[index]));
-}
-
-// 4000 designs of many records in 40 folders: long enough to cancel on the way.
 Drop TestExportJob::heavyDrop() const
 {
     Drop drop;
@@ -229,17 +117,6 @@ Drop TestExportJob::heavyDrop() const
             addHeavy(drop, QStringLiteral("D%1").arg(d), (f + d) % HeavyDesigns);
     }
     return drop;
-}
-
-bool TestExportJob::run(const QByteArray &payload, int writers, QList<ExportFailure> *failures,
-                        const QString &into)
-{
-    ExportJob job(designsPath(), into.isEmpty() ? dropFolder() : into, payload);
-    job.setMaxWriters(writers);
-    const bool exported = job.run();
-    if (failures)
-        *failures = job.failures();
-    return exported;
 }
 
 void TestExportJob::parallelAndSingleWriterAgree_data()
@@ -438,12 +315,21 @@ void TestExportJob::cancelledDropWarnsWithCount()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *model = qobject_cast<DirModel *>(view->QTreeView::model());
     QVERIFY(model);
-    connect(model, &DirModel::exportStarted, this, [](ExportJob *job) {
-        connect(job, &ExportJob::progressed, job, [job](int done, int) {
-            if (done > 0)
-                job->cancel();
-        });
+    view->setStore(StoreSnapshot::of(DesignStore(storeFolder())));
+    auto *runner = new ExportRunner(&window);
+    view->setExportRunner(runner);
+    ExportOutcome outcome;
+    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    // Cancel, as the user would, once the progress shows designs done.
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        QProgressDialog *dialog = window.findChild<QProgressDialog *>();
+        if (dialog && dialog->value() > 0) {
+            dialog->findChild<QPushButton *>()->click();
+            canceller.stop();
+        }
     });
+    canceller.start(0);
 
     // The model lists folders as it learns of them and moves rows as it sorts them.
     const QString folder = dropFolder();
@@ -467,7 +353,7 @@ void TestExportJob::cancelledDropWarnsWithCount()
 
     const int exported = fileCount(linkAwareTreeOf(folder));
     QVERIFY(exported > 0 && exported < 4000);
-    QVERIFY(model->lastDropOutcome().cancelled);
+    QVERIFY(outcome.cancelled);
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(),
@@ -572,20 +458,6 @@ void TestExportJob::failingFileFailsItsDesignAlone()
     QVERIFY(!run(payload, 8, &reported));
     QCOMPARE(reported, failures);
     QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
-}
-
-// A folder removed after it was opened for writing: the file fails with the reason and leaves
-// nothing.
-void TestExportJob::folderRemovedBeforeItsFileIsWritten()
-{
-    const QString gone = dropFolder() + QStringLiteral("/gone");
-    QVERIFY(QDir().mkdir(gone));
-    const int folder = ::open(QFile::encodeName(gone).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(folder >= 0);
-    QVERIFY(QDir().rmdir(gone));
-    QCOMPARE(FileReplacer::replace(folder, "A.mlt", "bytes"), ENOENT);
-    ::close(folder);
-    QCOMPARE(linkAwareTreeOf(work->path()), QStringList{"drop/"});
 }
 
 // A planned folder that a link has taken the place of by the time its files are written: the
@@ -720,34 +592,6 @@ void TestExportJob::noWritingThroughSymbolicLinks()
     QCOMPARE(linkAwareTreeOf(work->path()), tree);
 }
 
-void TestExportJob::replacedFileKeepsItsPermissions_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::newRow("read-only (0444)") << 0444;
-    QTest::newRow("owner only (0600)") << 0600;
-    QTest::newRow("executable (0755)") << 0755;
-}
-
-// A design written over an earlier file of its name takes that file's permission bits.
-void TestExportJob::replacedFileKeepsItsPermissions()
-{
-    QFETCH(int, mode);
-
-    const QString earlier = dropFolder() + QStringLiteral("/A.mlt");
-    QVERIFY(writeFile(earlier, "earlier"));
-    QVERIFY(::chmod(QFile::encodeName(earlier).constData(), mode_t(mode)) == 0);
-    Drop drop;
-    addLight(drop, QStringLiteral("A"), 1);
-    addLight(drop, QStringLiteral("B"), 2);
-    QVERIFY(run(drop.bytes(), 1));
-    QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
-    struct stat status;
-    QVERIFY(::stat(QFile::encodeName(earlier).constData(), &status) == 0);
-    QCOMPARE(int(status.st_mode & 07777), mode);
-    QVERIFY(::stat(QFile::encodeName(dropFolder() + QStringLiteral("/B.mlt")).constData(), &status) == 0);
-    QCOMPARE(int(status.st_mode & 07777), 0644); // a new file: 0666 less the umask
-}
-
 // 20000 designs of one name in one subgroup: every number from " (2)" to " (20000)" is taken
 // once. (How the time grows with the count is measured by velk-exportscaling.)
 void TestExportJob::manyDesignsOfOneName()
@@ -791,6 +635,45 @@ void TestExportJob::fewDesignsOfManyRecordsKeepEventsGoing()
     QCOMPARE(eventsDuringRun(HeavyDesigns), 1); // 800,000 records
     QVERIFY(QDir(dropFolder()).removeRecursively() && QDir().mkdir(dropFolder()));
     QCOMPARE(eventsDuringRun(1), 0); // 100,000: a few milliseconds on the calling thread
+}
+
+void TestExportJob::startAnnouncesTheEndOnce_data()
+{
+    QTest::addColumn<bool>("throughWriters");
+    QTest::addColumn<bool>("storeChanged");
+    QTest::newRow("on the calling thread") << false << false;
+    QTest::newRow("through the writers") << true << false;
+    QTest::newRow("store changed before writing") << true << true;
+}
+
+// start() returns at once where the writers work, and finished() comes once, with the outcome
+// and the entries made there by then.
+void TestExportJob::startAnnouncesTheEndOnce()
+{
+    QFETCH(bool, throughWriters);
+    QFETCH(bool, storeChanged);
+
+    Drop drop;
+    drop.enter(QStringLiteral("G"));
+    for (int i = 0; i < 4; ++i)
+        addLight(drop, QStringLiteral("L%1").arg(i), i);
+    StoreSnapshot store = StoreSnapshot::of(DesignStore(storeFolder()));
+    if (storeChanged)
+        store = StoreSnapshot(store.indexPath(), {}, store.dataPath(), store.data());
+    ExportJob job(ExportRequest(store, drop.bytes(), dropFolder()));
+    if (throughWriters)
+        job.setThreadThresholds(0, 1);
+    QSignalSpy ended(&job, &ExportJob::finished);
+    job.start();
+    QCOMPARE(ended.count(), throughWriters && !storeChanged ? 0 : 1);
+    QTRY_COMPARE(ended.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(job.outcome().storeChanged, storeChanged);
+    QCOMPARE(job.isComplete(), !storeChanged);
+    QCOMPARE(job.topLevelEntries(),
+             storeChanged ? QStringList() : QStringList{dropFolder() + QStringLiteral("/G")});
+    QCOMPARE(linkAwareTreeOf(dropFolder()), storeChanged ? QStringList() : drop.sortedTree());
 }
 
 // Drops of more folders than the process may hold open handles (a desktop session's soft limit
@@ -878,120 +761,6 @@ void TestExportJob::deepForeignNesting()
     tree.sort();
     QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
     QCOMPARE(namesIn(work->path()), QStringList{"drop"});
-}
-
-
-
-// On a card's exFAT, designs whose names differ only in case, in ASCII or beyond it, each get a
-// file of their own, numbered as designs of one name are, and two groups that differ only in
-// case are one folder, listed once. Nothing hidden is left.
-void TestExportJob::namesThatTheFileSystemFolds()
-{
-    CardImage card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
-
-    const QString folder = QStringLiteral("Kitchen/");
-    Drop drop;
-    drop.enter(QStringLiteral("Kitchen"));
-    QStringList tree{folder};
-    const auto add = [&](const QString &name, int index, const QString &fileName) {
-        const StoredDesign &design = light[size_t(index)];
-        drop.payload->writeDesign(name, design.recordCount, design.offset);
-        tree.append(folder + fileName + QStringLiteral(" = ") + sha1(lightMlt[index]));
-    };
-    add(QStringLiteral("Gear"), 0, QStringLiteral("Gear.mlt"));
-    add(QStringLiteral("gear"), 1, QStringLiteral("gear (2).mlt"));
-    add(QStringLiteral("GEAR"), 2, QStringLiteral("GEAR (3).mlt"));
-    add(QStringLiteral("Gear (2)"), 3, QStringLiteral("Gear (2) (2).mlt"));
-    add(QStringLiteral("Caf\u00e9"), 4, QStringLiteral("Caf\u00e9.mlt"));
-    add(QStringLiteral("CAF\u00c9"), 5, QStringLiteral("CAF\u00c9 (2).mlt"));
-    drop.top();
-    drop.payload->writeFolder(QStringLiteral("KITCHEN"));
-    add(QStringLiteral("gear"), 6, QStringLiteral("gear (4).mlt"));
-    tree.sort();
-
-    ExportJob job(designsPath(), dropFolder(), drop.bytes());
-    QVERIFY(job.run());
-    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
-    QCOMPARE(job.designsExported(), 7);
-    QCOMPARE(job.topLevelEntries(), QStringList{dropFolder() + QStringLiteral("/Kitchen")});
-}
-
-// On a card that is nearly full, with from none to a few clusters free: whatever fits, no design
-// is lost. Each of three designs whose names differ only in case is either in a file of its own
-// or named among the failures, with the disk's reason; nothing hidden is left.
-void TestExportJob::namesOnANearlyFullCard()
-{
-    CardImage card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
-    // Filled up: then given back a few clusters at a time.
-    const QString filler = dropFolder() + QStringLiteral("/filler");
-    {
-        QFile file(filler);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray block(64 * 1024, 'f');
-        while (file.write(block) == block.size() && file.flush()) {
-        }
-    }
-    struct statvfs disk;
-    QVERIFY(::statvfs(QFile::encodeName(dropFolder()).constData(), &disk) == 0);
-    const qint64 cluster = qint64(disk.f_bsize);
-    qint64 fillerSize = QFileInfo(filler).size();
-
-    const QStringList names{QStringLiteral("Gear"), QStringLiteral("gear"), QStringLiteral("GEAR")};
-    const QStringList fileNames{QStringLiteral("Gear.mlt"), QStringLiteral("gear (2).mlt"),
-                                QStringLiteral("GEAR (3).mlt")};
-    for (int free = 0; free <= 12; ++free) {
-        const QString out = dropFolder() + QStringLiteral("/out");
-        QVERIFY(!QFileInfo::exists(out) || QDir(out).removeRecursively());
-        QVERIFY(QDir().mkdir(out));
-        // The folder takes a cluster of its own: free clusters beside it.
-        QVERIFY(::statvfs(QFile::encodeName(dropFolder()).constData(), &disk) == 0);
-        fillerSize += (qint64(disk.f_bavail) - free) * cluster;
-        QVERIFY(QFile::resize(filler, fillerSize));
-
-        Drop drop;
-        drop.enter(QStringLiteral("Zed"));
-        drop.enter(QStringLiteral("Shelf"));
-        for (int d = 0; d < 3; ++d) {
-            const StoredDesign &design = light[size_t(d)];
-            drop.payload->writeDesign(names[d], design.recordCount, design.offset);
-        }
-        ExportJob job(designsPath(), out, drop.bytes());
-        job.run();
-        QStringList failed;
-        for (const ExportFailure &failure : job.failures()) {
-            failed.append(failure.name);
-            QCOMPARE(failure.reason, qt_error_string(ENOSPC));
-        }
-        QStringList expected{QStringLiteral("Zed/"), QStringLiteral("Zed/Shelf/")};
-        const QStringList tree = linkAwareTreeOf(out);
-        for (int d = 0; d < 3; ++d) {
-            const QString line = QStringLiteral("Zed/Shelf/") + fileNames[d] + QStringLiteral(" = ")
-                + sha1(lightMlt[d]);
-            if (tree.contains(line))
-                expected.append(line);
-            else
-                QVERIFY2(failed.contains(names[d]),
-                         qPrintable(QStringLiteral("%1 clusters free: %2 is lost")
-                                        .arg(free)
-                                        .arg(names[d])));
-        }
-        if (!tree.contains(QStringLiteral("Zed/")))
-            expected.clear(); // not even the group's folder fitted
-        else if (!tree.contains(QStringLiteral("Zed/Shelf/")))
-            expected = QStringList{QStringLiteral("Zed/")};
-        expected.sort();
-        QCOMPARE(tree, expected);
-        const auto designsFailed = std::count_if(names.begin(), names.end(), [&](const QString &name) {
-            return failed.contains(name);
-        });
-        QCOMPARE(job.designsExported() + int(designsFailed), 3);
-    }
 }
 
 QTEST_MAIN(TestExportJob)

@@ -67,14 +67,13 @@ void dropWithDescriptorsLeft(const QString &folder, int left)
     QFile payloadFile(folder + QStringLiteral("/payload"));
     if (!payloadFile.open(QIODevice::ReadOnly))
         qFatal("no payload");
-    ExportJob job(folder + QStringLiteral("/designs.bin"), folder + QStringLiteral("/drop"),
-                  payloadFile.readAll());
-    payloadFile.close();
-    job.setThreadThresholds(0, 1);
     // As the window and velk-export do: a data file that cannot be opened is no changed store.
     const QString dataPath = folder + QStringLiteral("/designs.bin");
-    job.setExpectedStore(StoreSnapshot(folder + QStringLiteral("/designs.idx"), {}, dataPath,
-                                       StoreSnapshot::File::at(dataPath)));
+    ExportJob job(ExportRequest(StoreSnapshot(folder + QStringLiteral("/designs.idx"), {}, dataPath,
+                                              StoreSnapshot::File::at(dataPath)),
+                                payloadFile.readAll(), folder + QStringLiteral("/drop")));
+    payloadFile.close();
+    job.setThreadThresholds(0, 1);
 
     const std::set<int> open = openDescriptors();
     int free = 0;

@@ -108,9 +108,10 @@ DirModel &TestExportMimeData::dirModel()
 // A drop of the data on the folder, as the folder tree does, counted.
 ExportMimeData::Exporter TestExportMimeData::dropExporter()
 {
-    return [this](const QByteArray &payload, const StoreSnapshot &, const QString &folder) {
+    return [this](const ExportRequest &request) {
         ++exports;
-        ExportJob job(store.path() + QStringLiteral("/designs.bin"), folder, payload);
+        ExportJob job(store.path() + QStringLiteral("/designs.bin"), request.destination(),
+                      request.payload());
         job.run();
         return job.topLevelEntries();
     };

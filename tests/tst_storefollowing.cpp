@@ -8,6 +8,7 @@
 #include "dirview.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -369,14 +370,19 @@ void TestStoreFollowing::dropChecksTheStore()
     QMimeData data;
     data.setData(DragPayload::mimeType, payloadOf({{"Door", offsetIn(first, "Door")},
                                                    {"Rose", offsetIn(first, "Rose")}}));
-    DirModel model(store.dataPath());
-    model.setExpectedStore(loaded);
+    QWidget window;
+    auto *runner = new ExportRunner(&window);
+    ExportOutcome outcome;
+    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    DirModel model;
+    model.setStore(loaded);
+    model.setRunner(runner);
     const QString drop = folder.filePath(QStringLiteral("drop"));
     QVERIFY(QDir().mkdir(drop));
     const bool exported = model.dropMimeData(&data, Qt::CopyAction, -1, -1, model.index(drop));
 
     QCOMPARE(exported, change == Change::None);
-    QCOMPARE(model.lastDropOutcome().storeChanged, change != Change::None);
+    QCOMPARE(outcome.storeChanged, change != Change::None);
     QCOMPARE(model.lastDropFailures(), QStringList());
     if (change != Change::None) {
         QCOMPARE(FolderTree::linesOf(drop), QStringList());
@@ -420,8 +426,8 @@ void TestStoreFollowing::storeRewrittenDuringExport()
     QVERIFY(QDir().mkdir(drop));
 
     const std::unique_ptr<QMimeData> data(payload.toMimeData());
-    ExportJob job(DesignStore(storeFolder).dataPath(), drop, data->data(DragPayload::mimeType));
-    job.setExpectedStore(StoreSnapshot::of(DesignStore(storeFolder)));
+    ExportJob job(ExportRequest(StoreSnapshot::of(DesignStore(storeFolder)),
+                                data->data(DragPayload::mimeType), drop));
     // The first thing the job's event loop does, while the writers have begun.
     bool rewrote = false;
     QTimer::singleShot(0, [&] {

@@ -1,7 +1,13 @@
 #include "e2efixture.h"
 
+#include "mainwindow.h"
+#include "velkview.h"
+#include "xtestinput.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -82,4 +88,25 @@ QStringList catalogueContents(const QTreeWidget *catalogue)
         paths.append(path);
     }
     return paths;
+}
+
+QString startInput(std::unique_ptr<XTestInput> &input)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
+    input = std::make_unique<XTestInput>();
+    return input->problem();
+}
+
+bool showExpanded(MainWindow &window, QStringList &catalogue)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    auto *velkView = window.findChild<VELKView *>(QStringLiteral("velkView"));
+    if (!velkView)
+        return false;
+    velkView->expandAll();
+    catalogue = catalogueContents(velkView);
+    return true;
 }

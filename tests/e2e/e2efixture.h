@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class MainWindow;
 class QTreeWidget;
 class QTreeWidgetItem;
+class XTestInput;
 
 // The store that the end-to-end tests' window shows: three groups of a few designs each, every
 // design with records of its own, so that a file holding another design's bytes shows.
@@ -40,5 +44,12 @@ QTreeWidgetItem *catalogueItem(const QTreeWidget *catalogue, const QString &path
 QPoint catalogueSpot(const QTreeWidget *catalogue, const QString &path);
 // Every item of the catalogue as its path of names, in the catalogue's order.
 QStringList catalogueContents(const QTreeWidget *catalogue);
+
+// The X server's pointer and keyboard for a test, in input; why there are none (the display is
+// not X11, or the server lacks XTest), or empty.
+QString startInput(std::unique_ptr<XTestInput> &input);
+// Shows the tool's window, placed by the caller, and expands its catalogue once the window is
+// exposed; false when it is not exposed. catalogue then holds the catalogue's contents.
+bool showExpanded(MainWindow &window, QStringList &catalogue);
 
 #endif

@@ -6,6 +6,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -158,10 +159,8 @@ private:
 
 void TestDragAndDrop::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
-    input = std::make_unique<XTestInput>();
-    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
 
     StoreWriter store;
     for (const FixtureDesign &design : fixtureDesigns) {
@@ -186,10 +185,7 @@ void TestDragAndDrop::initTestCase()
     // Wide, as a user would make it: each level of the folder tree indents its rows, and the
     // drop area lies as deep as the build tree does.
     window->resize(1200, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    velkView->expandAll();
-    catalogueAtStart = catalogueContents(velkView);
+    QVERIFY(showExpanded(*window, catalogueAtStart));
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + 7);
     for (const QString &path : catalogueAtStart) {
         const QTreeWidgetItem *item = catalogueItem(velkView, path);
@@ -388,6 +384,11 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     const QPersistentModelIndex targetIndex = folders->index(target);
     auto *model = qobject_cast<DirModel *>(folders);
     QVERIFY(model);
+    // Heard for this test alone: the connection goes with the listener.
+    ExportOutcome outcome;
+    QObject listener;
+    connect(window->findChild<ExportRunner *>(), &ExportRunner::finished, &listener,
+            [&](const ExportOutcome &ended) { outcome = ended; });
     InputCounter counter;
     counter.painted = velkView->viewport();
     counter.window = window->windowHandle();
@@ -449,7 +450,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(model->lastDropOutcome().cancelled);
+    QVERIFY(outcome.cancelled);
     const QStringList tree = FolderTree::linesOf(target, FolderTree::Files::PathsOnly);
     int files = 0;
     for (const QString &entry : tree) {
@@ -465,7 +466,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
         ++files;
     }
     QVERIFY2(files > 0 && files < ManyDesigns, qPrintable(QString::number(files)));
-    QCOMPARE(model->lastDropOutcome().exported, files);
+    QCOMPARE(outcome.exported, files);
     QTRY_VERIFY(!window->findChild<QProgressDialog *>());
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QCOMPARE(warnings.size(), 1);

@@ -183,10 +183,8 @@ private:
 
 void TestFileManagerDrag::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
-    input = std::make_unique<XTestInput>();
-    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
 
     // The folders of files dragged out go under the runtime folder: one of this test's own,
     // so that runs side by side do not see each other's.
@@ -210,10 +208,7 @@ void TestFileManagerDrag::initTestCase()
     // The left half of the screen; the file manager gets the right half. There is no window
     // manager: windows stay where they are put.
     window->setGeometry(0, 0, 620, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    velkView->expandAll();
-    catalogueAtStart = catalogueContents(velkView);
+    QVERIFY(showExpanded(*window, catalogueAtStart));
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size()); // groups, subgroups, designs
 }
 

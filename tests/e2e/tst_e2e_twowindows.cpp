@@ -12,6 +12,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "mltreference.h"
@@ -88,12 +89,12 @@ public:
         window.setGeometry(WindowBGeometry);
         window.show();
         dirView->viewport()->installEventFilter(this);
-        connect(model, &DirModel::exportStarted, this, [this](ExportJob *job) {
-            // The job goes when the drop has its outcome; the warning is shown right after.
-            connect(job, &QObject::destroyed, this, [this] {
-                QMetaObject::invokeMethod(this, &WindowB::reportDrop, Qt::QueuedConnection);
-            });
-        });
+        // The runner has shown the warning by the time it tells how the export ended.
+        connect(window.findChild<ExportRunner *>(), &ExportRunner::finished, this,
+                [this](const ExportOutcome &outcome) {
+                    QMetaObject::invokeMethod(this, [this, outcome] { reportDrop(outcome); },
+                                              Qt::QueuedConnection);
+                });
         connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
             if (path == this->area)
                 QMetaObject::invokeMethod(this, &WindowB::reportRows, Qt::QueuedConnection);
@@ -147,9 +148,8 @@ private:
         report(QStringLiteral("ready"));
     }
 
-    void reportDrop()
+    void reportDrop(const ExportOutcome &outcome)
     {
-        const ExportOutcome outcome = model->lastDropOutcome();
         QStringList warnings;
         for (QMessageBox *box : window.findChildren<QMessageBox *>()) {
             warnings.append(box->text());
@@ -269,10 +269,8 @@ void TestTwoWindows::initTestCase()
 {
     if (qEnvironmentVariableIsSet(WindowBStore))
         runWindowB(qEnvironmentVariable(WindowBStore), qEnvironmentVariable(WindowBArea));
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
-    input = std::make_unique<XTestInput>();
-    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
 
     for (const FixtureDesign &design : fixtureDesigns) {
         mltOfA.insert(QString::fromLatin1(design.name),
@@ -296,10 +294,7 @@ void TestTwoWindows::initTestCase()
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
     QVERIFY(velkView);
     window->setGeometry(WindowAGeometry);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    velkView->expandAll();
-    catalogueAtStart = catalogueContents(velkView);
+    QVERIFY(showExpanded(*window, catalogueAtStart));
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size());
 
     windowB = std::make_unique<WindowBProcess>(storeB, area->path());

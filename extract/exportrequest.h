@@ -1,0 +1,40 @@
+#ifndef EXPORTREQUEST_H
+#define EXPORTREQUEST_H
+
+#include "storesnapshot.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What one export is asked to do: the drag payload's bytes, the design store its offsets were
+// read from, and the folder its tree goes into. Every export is one request, whoever makes it:
+// a drop on the folder tree, a drag into another program, the command line.
+//
+// A request made from a snapshot reads the snapshot's data file and writes nothing when the
+// store is no longer the one the snapshot saw (ExportJob). A request made from a data file's
+// path alone reads that file unchecked; a snapshot that names no store makes such a request
+// too, with an empty path, whose designs fail for want of a data file.
+class ExportRequest
+{
+public:
+    ExportRequest(const StoreSnapshot &store, const QByteArray &payload,
+                  const QString &destination);
+    ExportRequest(const QString &designsPath, const QByteArray &payload,
+                  const QString &destination);
+
+    // The store's data file that the designs are read from.
+    QString designsPath() const;
+    // The store as the payload was made from it; null: not checked.
+    StoreSnapshot store() const;
+    QByteArray payload() const;
+    // The folder the payload's tree is exported into.
+    QString destination() const;
+
+private:
+    StoreSnapshot expectedStore;
+    QString dataPath;
+    QByteArray payloadBytes;
+    QString destinationFolder;
+};
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef EXPORTRUNNER_H
+#define EXPORTRUNNER_H
+
+#include "exportoutcome.h"
+#include "exportrequest.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QWidget;
+
+// Runs exports for a window, one at a time, each to its end: makes the job (ExportJob), shows
+// its progress over the window (ExportProgress), and, when it did not export everything, the
+// one warning (ExportWarning). An export that found the design store changed announces
+// storeChanged(), so that whoever shows the catalogue loads it again: before the warning, which
+// says the catalogue has been reloaded, for a drop; after the answer, for a drag target that
+// waits for it within the catalogue's own drag. finished() then tells how it ended.
+//
+// The window makes one runner and hands it to everything that exports: the folder tree's
+// drops (DirModel) and the drag into other programs (ExportMimeData).
+class ExportRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Shows progress and warnings over window, and lives as its child.
+    explicit ExportRunner(QWidget *window);
+    ~ExportRunner() override;
+
+    // A drop's export.
+    ExportOutcome run(const ExportRequest &request);
+    // The export that a drag target asks for: the paths of what it made directly in the
+    // request's destination, in payload order.
+    QStringList runForDragTarget(const ExportRequest &request);
+    // A drop that cannot even begin to export, for why: warned of as an export that failed so.
+    void refuse(const ExportFailure &why);
+
+signals:
+    void storeChanged();
+    void finished(const ExportOutcome &outcome);
+
+private:
+    enum class Reload { BeforeWarning, AfterAnswer };
+
+    ExportOutcome runJob(const ExportRequest &request, Reload reload, QStringList *made);
+    void end(const ExportOutcome &outcome, Reload reload);
+
+    QWidget *const window;
+};
+
+#endif
