@@ -7,6 +7,7 @@
 #include "exportjob.h"
 #include "storefile.h"
 #include "storesnapshot.h"
+#include "systemerror.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -35,7 +35,7 @@ void printError(const QString &message)
 bool outputLost()
 {
     printError(ExportCommand::tr("cannot write the listing to standard output: %1")
-                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                   .arg(SystemError::text(errno)));
     return false;
 }
 

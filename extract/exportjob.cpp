@@ -20,6 +20,8 @@
 #include "exportwriter.h"
 #include "storefile.h"
 #include "storelayout.h"
+#include "systemerror.h"
+#include "filedescriptor.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -46,8 +48,10 @@ constexpr int DefaultFilesPerWriter = 64;
 // a few already wait for each other.
 constexpr int WriterLimit = 8;
 constexpr int ProgressIntervalMs = 100;
-// What a writer holds open at most: the folder of its batch and the file it writes there.
-constexpr int DescriptorsPerWriter = 2;
+// What a writer holds open at most: the folder of its batch, the file it writes there and,
+// where the file system has no unnamed files, a second descriptor of the part file that keeps
+// its lock while the first is closed.
+constexpr int DescriptorsPerWriter = 3;
 
 // Whether the planned files have no more than limit records in all that a data file of
 // dataSize bytes can hold: a design's records past the file's end are not read.
@@ -75,14 +79,10 @@ struct ExportJob::Running
     {
         writer.reset();
         plan.reset(); // closes the folders it opened, before the drop folder
-        if (dropFolder >= 0)
-            ::close(dropFolder);
-        if (dataFile >= 0)
-            ::close(dataFile);
     }
 
-    int dropFolder = -1;
-    int dataFile = -1;
+    FileDescriptor dropFolder;
+    FileDescriptor dataFile;
     StoreSnapshot::File dataAtOpen; // the data file as the export opened it
     QString dataProblem;            // why the data file could not be opened, when it could not
     std::unique_ptr<ExportPlan> plan;
@@ -193,10 +193,10 @@ bool ExportJob::run()
 bool ExportJob::checkStore()
 {
     const QString dropFolder = request.destination();
-    running->dropFolder = ::open(QFile::encodeName(dropFolder).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (running->dropFolder < 0) {
-        failed.append({dropFolder, qt_error_string(errno)});
+    running->dropFolder.reset(::open(QFile::encodeName(dropFolder).constData(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!running->dropFolder) {
+        failed.append({dropFolder, SystemError::text(errno)});
         return false;
     }
     // A design that needs data that cannot be read fails alone; a data file that is not a
@@ -208,7 +208,7 @@ bool ExportJob::checkStore()
     running->dataAtOpen = data.isOpen() ? StoreSnapshot::File::ofDescriptor(data.descriptor())
                                         : StoreSnapshot::File::at(designsPath);
     running->dataProblem = data.problem();
-    running->dataFile = data.release();
+    running->dataFile.reset(data.release());
     const StoreSnapshot expected = request.store();
     if (!expected.isNull()
         && (running->dataAtOpen != expected.data()
@@ -223,7 +223,7 @@ void ExportJob::planPayload()
 {
     DragPayload reader(request.payload());
     running->plan = std::make_unique<ExportPlan>(
-        running->dropFolder, QFile::encodeName(request.destination()).size());
+        running->dropFolder.get(), QFile::encodeName(request.destination()).size());
     running->plan->make(reader, cancelled);
     running->planned = int(running->plan->files().size());
 }
@@ -231,7 +231,7 @@ void ExportJob::planPayload()
 // Writes the planned files on as many writers as pay for themselves.
 void ExportJob::writePlannedFiles()
 {
-    running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile,
+    running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile.get(),
                                                      running->dataAtOpen, running->dataProblem);
     ExportWriter &writer = *running->writer;
     running->writing = &writer;

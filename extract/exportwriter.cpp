@@ -1,8 +1,10 @@
 #include "exportwriter.h"
 
+#include "filedescriptor.h"
 #include "filereplacer.h"
 #include "mltconversion.h"
 #include "storelayout.h"
+#include "systemerror.h"
 
 #include <algorithm>
 #include <exception>
@@ -54,7 +56,7 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
     std::vector<ExportPlan::Failure> failures;
     QByteArray mlt;
     FileRange batch;
-    int folder = -1;       // the batch's folder, open while its files are written
+    FileDescriptor folder; // the batch's folder, open while its files are written
     QString folderFailure; // why it could not be opened
     for (size_t i = 0; !cancelled.load(std::memory_order_relaxed); ++i) {
         if (i == batch.end) {
@@ -63,16 +65,14 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
                 break;
             batch = batches[next];
             i = batch.begin;
-            if (folder >= 0)
-                ::close(folder);
-            folder = plan.openFolder(files[i].folder, folderFailure);
+            folder.reset(plan.openFolder(files[i].folder, folderFailure));
         }
         const ExportPlan::File &file = files[i];
         QString reason;
         // Whatever goes wrong with one file, such as memory running out for a huge design,
         // fails that design alone.
         try {
-            reason = folder < 0 ? folderFailure : writeFile(file, folder, mlt);
+            reason = folder ? writeFile(file, folder.get(), mlt) : folderFailure;
         } catch (const std::exception &error) {
             reason = QString::fromLocal8Bit(error.what());
         } catch (...) {
@@ -86,8 +86,7 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
         }
         ++done;
     }
-    if (folder >= 0)
-        ::close(folder);
+    folder.reset();
     const std::lock_guard<std::mutex> lock(failuresLock);
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
@@ -117,7 +116,7 @@ QString ExportWriter::writeFile(const ExportPlan::File &file, int folder, QByteA
         mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
     }
     const int error = FileReplacer::replace(folder, file.name, mlt);
-    return error == 0 ? QString() : qt_error_string(error);
+    return error == 0 ? QString() : SystemError::text(error);
 }
 
 bool ExportWriter::dataUnchanged()

@@ -294,8 +294,8 @@ void TestExportLimits::descriptorsLeftForWriting_data()
     QTest::newRow("one: a folder, no file in it") << 1 << false;
     QTest::newRow("two: one writer") << 2 << true;
     QTest::newRow("three") << 3 << true;
-    QTest::newRow("five: two writers") << 5 << true;
-    QTest::newRow("seventeen: eight writers") << 17 << true;
+    QTest::newRow("five") << 5 << true;
+    QTest::newRow("seventeen: five writers") << 17 << true;
 }
 
 // The job's drop of 2000 designs on its writer threads, with only left descriptors free once
