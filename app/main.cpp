@@ -20,8 +20,7 @@ int main(int argc, char *argv[])
     // A termination ends the event loop as closing the window does, so that the window's
     // destructor runs and removes the files made for drags into other programs.
     SignalNotifier termination({SIGTERM, SIGINT});
-    QObject::connect(&termination, &SignalNotifier::received, &application,
-                     &QApplication::quit);
+    QObject::connect(&termination, &SignalNotifier::received, &application, &QApplication::quit);
     MainWindow window(store.folder());
     QObject::connect(&application, &QApplication::lastWindowClosed, &application,
                      &QApplication::quit);

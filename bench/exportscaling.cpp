@@ -155,7 +155,8 @@ int main(int argc, char **argv)
 
     std::printf("Export scaling, median of %d runs, %d writers at most, in %s\n\n", runs,
                 ExportJob::defaultMaxWriters(), qPrintable(workDir));
-    std::printf("| payload | entries | payload KiB | time ms | us per entry | peak RSS above start KiB |\n");
+    std::printf("| payload | entries | payload KiB | time ms | us per entry | peak RSS above start "
+                "KiB |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     const auto row = [&](const char *shape, int entries, const QByteArray &payload) {
         const Figure figure = measure(store.path(), designsPath, payload, runs);

@@ -66,4 +66,3 @@ QString cpuName()
     }
     return QStringLiteral("unknown processor");
 }
-

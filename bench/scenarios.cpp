@@ -28,7 +28,8 @@ Medians measureLoad(const Catalogue &catalogue, const QString &indexPath, int ru
         auto view = std::make_unique<VELKView>();
         const double time = seconds([&] { view->loadIndex(indexPath); });
         if (check && !holdsCatalogue(*view, catalogue))
-            fail(QStringLiteral("the catalogue loaded from %1 differs from the store").arg(indexPath));
+            fail(QStringLiteral("the catalogue loaded from %1 differs from the store")
+                     .arg(indexPath));
         return time;
     };
     auto floor = [&](bool check) {
@@ -50,7 +51,8 @@ Medians measureReload(const Catalogue &catalogue, const QString &indexPath, int 
     auto ours = [&](bool check) {
         const double time = seconds([&] { view.loadIndex(indexPath); });
         if (check && !holdsCatalogue(view, catalogue))
-            fail(QStringLiteral("the catalogue reloaded from %1 differs from the store").arg(indexPath));
+            fail(QStringLiteral("the catalogue reloaded from %1 differs from the store")
+                     .arg(indexPath));
         return time;
     };
     auto floor = [&](bool check) {
@@ -120,7 +122,8 @@ Medians measureConversion(const QString &dataPath, qint32 recordCount, const QBy
             mlt = DirModel::convertDesign(in, recordCount);
         });
         if (check && (mlt != expected || in.status() != QDataStream::Ok || !in.atEnd()))
-            fail(QStringLiteral("the conversion of %1 differs from the expected bytes").arg(dataPath));
+            fail(QStringLiteral("the conversion of %1 differs from the expected bytes")
+                     .arg(dataPath));
         return time;
     };
     auto floor = [&](bool check) {
@@ -236,7 +239,8 @@ double timeTarExtract(const QString &archive, const QString &workFolder, bool ch
 {
     const QString folder = emptyFolderIn(workFolder);
     const double time = seconds([&] {
-        runProcess(QStringLiteral("tar"), {QStringLiteral("-xf"), archive, QStringLiteral("-C"), folder});
+        runProcess(QStringLiteral("tar"),
+                   {QStringLiteral("-xf"), archive, QStringLiteral("-C"), folder});
     });
     if (checking)
         check(folder);
@@ -248,14 +252,15 @@ double timeTarExtract(const QString &archive, const QString &workFolder, bool ch
 QString tarOf(const QString &folder, const QString &workFolder)
 {
     const QString archive = workFolder + QStringLiteral("/tree.tar");
-    runProcess(QStringLiteral("tar"), {QStringLiteral("-cf"), archive, QStringLiteral("-C"), folder,
-                                       QStringLiteral(".")});
+    runProcess(QStringLiteral("tar"),
+               {QStringLiteral("-cf"), archive, QStringLiteral("-C"), folder, QStringLiteral(".")});
     return archive;
 }
 
 } // namespace
 
-Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs, int writers)
+Medians measureExport(const ExportFixture &fixture, const QString &workFolder, int runs,
+                      int writers)
 {
     DirModel model(fixture.designsPath);
     int dropNumber = 0;
@@ -270,7 +275,8 @@ Medians measureExport(const ExportFixture &fixture, const QString &workFolder, i
     };
     auto check = [&](const QString &folder, const char *side) {
         if (!holdsExport(folder, fixture))
-            fail(QStringLiteral("%1 export into %2 differs from the expected files").arg(side, folder));
+            fail(QStringLiteral("%1 export into %2 differs from the expected files")
+                     .arg(side, folder));
     };
 
     auto ours = [&](bool checking) {
@@ -282,7 +288,8 @@ Medians measureExport(const ExportFixture &fixture, const QString &workFolder, i
         const QByteArray payload = fixture.payload->data(DragPayload::mimeType);
         const double time = seconds([&] {
             if (writers == 0) {
-                exported = model.dropMimeData(fixture.payload.get(), Qt::CopyAction, -1, -1, dropIndex);
+                exported = model.dropMimeData(fixture.payload.get(), Qt::CopyAction, -1, -1,
+                                              dropIndex);
             } else {
                 ExportJob job(fixture.designsPath, folder, payload);
                 job.setMaxWriters(writers);
@@ -336,9 +343,9 @@ double measureTarExtract(const ExportFixture &fixture, const QString &workFolder
 Medians measureCommandLineExport(const QString &storeFolder, const QString &workFolder, int runs)
 {
     const QString reference = emptyFolderIn(workFolder);
-    runProcess(QStringLiteral(VELK_EXPORT), {QStringLiteral("--store"), storeFolder,
-                                             QStringLiteral("export"), QStringLiteral("--to"),
-                                             reference, QStringLiteral("--all")});
+    runProcess(QStringLiteral(VELK_EXPORT),
+               {QStringLiteral("--store"), storeFolder, QStringLiteral("export"),
+                QStringLiteral("--to"), reference, QStringLiteral("--all")});
     const QString archive = tarOf(reference, workFolder);
     const QStringList expected = FolderTree::linesOf(reference);
     QDir(reference).removeRecursively();
@@ -358,7 +365,9 @@ Medians measureCommandLineExport(const QString &storeFolder, const QString &work
         QDir(folder).removeRecursively();
         return time;
     };
-    auto floor = [&](bool checking) { return timeTarExtract(archive, workFolder, checking, check); };
+    auto floor = [&](bool checking) {
+        return timeTarExtract(archive, workFolder, checking, check);
+    };
     const Medians times = alternate(runs, ours, floor);
     QFile::remove(archive);
     return times;

@@ -22,8 +22,7 @@ QByteArray randomName(std::mt19937 &random)
 
 } // namespace
 
-Catalogue makeCatalogue(int groupCount, int subgroupsPerGroup, int designsPerSubgroup,
-                        quint32 seed)
+Catalogue makeCatalogue(int groupCount, int subgroupsPerGroup, int designsPerSubgroup, quint32 seed)
 {
     std::mt19937 random(seed);
     Catalogue catalogue;
@@ -233,4 +232,3 @@ QList<ComponentRecord> designRecords(std::mt19937 &random)
     }
     return records;
 }
-

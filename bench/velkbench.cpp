@@ -101,12 +101,14 @@ Options parseOptions(const QStringList &arguments)
         } else if (argument == QLatin1String("--work-dir") && hasValue) {
             options.workDir = arguments[++i];
         } else {
-            fail(QStringLiteral("unknown option %1; see the top of bench/velkbench.cpp").arg(argument));
+            fail(QStringLiteral("unknown option %1; see the top of bench/velkbench.cpp")
+                     .arg(argument));
         }
     }
     for (const QString &scenario : options.only) {
         if (!QStringList{"load", "memory", "convert", "export"}.contains(scenario))
-            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export)").arg(scenario));
+            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export)")
+                     .arg(scenario));
     }
     return options;
 }
@@ -147,7 +149,8 @@ int runBenchmarks(const Options &options)
             const Catalogue catalogue = loadCatalogue(int(designs));
             const QString size = number(designs) + QStringLiteral(" designs");
             std::optional<Footprint> floorMemory; // the floor's tree is the same in every shape
-            for (StoreShape shape : {StoreShape::Grouped, StoreShape::Interleaved, StoreShape::Random}) {
+            for (StoreShape shape :
+                 {StoreShape::Grouped, StoreShape::Interleaved, StoreShape::Random}) {
                 const QString folder = work + QStringLiteral("/load-%1").arg(designs);
                 if (!indexOnlyStore(catalogue, shape).writeTo(folder))
                     fail(QStringLiteral("could not write the store into %1").arg(folder));
@@ -167,16 +170,20 @@ int runBenchmarks(const Options &options)
                     }
                 }
                 if (options.wants("memory")) {
-                    const Footprint ours = childGrowth(QStringLiteral("ours"), int(designs), indexPath);
+                    const Footprint ours = childGrowth(QStringLiteral("ours"), int(designs),
+                                                       indexPath);
                     if (!floorMemory)
                         floorMemory = childGrowth(QStringLiteral("floor"), int(designs), indexPath);
                     const Footprint floor = *floorMemory;
                     auto bytesPerDesign = [designs](qint64 bytes) {
-                        return QStringLiteral("%1 B/design").arg(double(bytes) / double(designs), 0, 'f', 1);
+                        return QStringLiteral("%1 B/design")
+                            .arg(double(bytes) / double(designs), 0, 'f', 1);
                     };
-                    const QString memory = QStringLiteral("1 Index memory, %1").arg(shapeName(shape));
+                    const QString memory =
+                        QStringLiteral("1 Index memory, %1").arg(shapeName(shape));
                     addRow(memory + QStringLiteral(", heap"), size, bytesPerDesign(ours.heap),
-                           bytesPerDesign(floor.heap), double(ours.heap) / double(floor.heap), 1.25);
+                           bytesPerDesign(floor.heap), double(ours.heap) / double(floor.heap),
+                           1.25);
                     addRow(memory + QStringLiteral(", resident"), size,
                            bytesPerDesign(ours.resident), bytesPerDesign(floor.resident),
                            double(ours.resident) / double(floor.resident), 1.25);
@@ -189,7 +196,13 @@ int runBenchmarks(const Options &options)
     if (options.wants("convert")) {
         const qint64 recordCount = options.size.value_or(options.quick ? 200000 : 2000000);
         checkSize(recordCount, 1000, "conversion");
-        struct Case { const char *name; int distinct; Values values; double goal; };
+        struct Case
+        {
+            const char *name;
+            int distinct;
+            Values values;
+            double goal;
+        };
         const Case cases[] = {
             {"1,000 distinct", 1000, Values::Wide, 2.5},
             {"all distinct", 0, Values::Wide, 4},
@@ -208,9 +221,8 @@ int runBenchmarks(const Options &options)
             const Medians times = measureConversion(dataPath, qint32(recordCount), expected,
                                                     options.runs);
             const QString scenario = QStringLiteral("2 Conversion, %1").arg(conversion.name);
-            addRow(scenario, number(recordCount) + QStringLiteral(" records"),
-                   duration(times.ours), duration(times.floor), times.ours / times.floor,
-                   conversion.goal);
+            addRow(scenario, number(recordCount) + QStringLiteral(" records"), duration(times.ours),
+                   duration(times.floor), times.ours / times.floor, conversion.goal);
             const double megabytes = double(QFileInfo(dataPath).size()) / 1e6;
             notes.append(QStringLiteral("%1: ours %2 M records/s (%3 MB/s of records, %4 "
                                         "distinct entries out), floor %5 MB/s.")
@@ -265,27 +277,30 @@ int runBenchmarks(const Options &options)
             }
             QDir(folder).removeRecursively();
         }
-        notes.append(QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
-                         .arg(ExportJob::defaultMaxWriters())
-                         .arg(cores));
+        notes.append(
+            QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
+                .arg(ExportJob::defaultMaxWriters())
+                .arg(cores));
     }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "
                 "Qt %s; median of %d runs\n\n",
                 qPrintable(startDate), QThread::idealThreadCount(), qPrintable(cpuName()),
                 qPrintable(startLoad), qVersion(), options.runs);
-    std::printf("%s\n%s\n", qPrintable(markdownRow({"Scenario", "Size", "Ours", "Floor", "Ratio", "Goal"})),
+    std::printf("%s\n%s\n",
+                qPrintable(markdownRow({"Scenario", "Size", "Ours", "Floor", "Ratio", "Goal"})),
                 qPrintable(markdownRow({"---", "---:", "---:", "---:", "---:", "---:"})));
     QStringList over;
     for (const Row &row : rows) {
         const bool overGoal = row.ratio > row.goal;
         if (overGoal)
             over.append(row.scenario + QStringLiteral(", ") + row.size);
-        std::printf("%s\n", qPrintable(markdownRow(
-                                {row.scenario, row.size, row.ours, row.floor,
-                                 QString::number(row.ratio, 'f', 2)
-                                     + (overGoal ? QStringLiteral(" (over)") : QString()),
-                                 QStringLiteral("≤ %1").arg(row.goal)})));
+        std::printf("%s\n",
+                    qPrintable(
+                        markdownRow({row.scenario, row.size, row.ours, row.floor,
+                                     QString::number(row.ratio, 'f', 2)
+                                         + (overGoal ? QStringLiteral(" (over)") : QString()),
+                                     QStringLiteral("≤ %1").arg(row.goal)})));
     }
     if (!growth.isEmpty()) {
         std::printf("\n%s\n%s\n",
@@ -293,22 +308,24 @@ int runBenchmarks(const Options &options)
                                             "Ours per design vs smallest size"})),
                     qPrintable(markdownRow({"---", "---:", "---:", "---:", "---:"})));
         for (const GrowthRow &row : growth) {
-            const auto first = std::find_if(growth.cbegin(), growth.cend(), [&](const GrowthRow &g) {
-                return g.scenario == row.scenario;
-            });
+            const auto first =
+                std::find_if(growth.cbegin(), growth.cend(),
+                             [&](const GrowthRow &g) { return g.scenario == row.scenario; });
             const double perDesignNow = row.times.ours / double(row.designs);
             const double perDesignFirst = first->times.ours / double(first->designs);
-            std::printf("%s\n", qPrintable(markdownRow(
-                                    {row.scenario, number(row.designs) + QStringLiteral(" designs"),
-                                     perDesign(row.times.ours, row.designs),
-                                     perDesign(row.times.floor, row.designs),
-                                     QString::number(perDesignNow / perDesignFirst, 'f', 2)})));
+            std::printf("%s\n",
+                        qPrintable(markdownRow(
+                            {row.scenario, number(row.designs) + QStringLiteral(" designs"),
+                             perDesign(row.times.ours, row.designs),
+                             perDesign(row.times.floor, row.designs),
+                             QString::number(perDesignNow / perDesignFirst, 'f', 2)})));
         }
     }
     std::printf("\n");
     for (const QString &note : notes)
         std::printf("%s\n", qPrintable(note));
-    std::printf("Over goal: %s\n", over.isEmpty() ? "none" : qPrintable(over.join(QStringLiteral("; "))));
+    std::printf("Over goal: %s\n",
+                over.isEmpty() ? "none" : qPrintable(over.join(QStringLiteral("; "))));
     return 0;
 }
 
@@ -318,7 +335,8 @@ int writeStore(const QString &shapeArgument, qint64 designs, const QString &fold
 {
     checkSize(designs, 10000, "index load");
     const QMap<QString, StoreShape> shapes = {{QStringLiteral("grouped"), StoreShape::Grouped},
-                                              {QStringLiteral("interleaved"), StoreShape::Interleaved},
+                                              {QStringLiteral("interleaved"),
+                                               StoreShape::Interleaved},
                                               {QStringLiteral("random"), StoreShape::Random}};
     if (!shapes.contains(shapeArgument))
         fail(QStringLiteral("unknown shape %1 (grouped, interleaved, random)").arg(shapeArgument));

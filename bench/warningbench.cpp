@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
     for (const qsizetype length : {qsizetype(32767), qsizetype(1000000)}) {
         ExportOutcome outcome;
         for (int i = 0; i < 5; ++i)
-            outcome.failures.append({QString(length, QChar(u'a' + i)),
-                                     QStringLiteral("No space left on device")});
+            outcome.failures.append(
+                {QString(length, QChar(u'a' + i)), QStringLiteral("No space left on device")});
         QList<double> times;
         int height = 0;
         for (int run = 0; run < runs; ++run) {

@@ -147,9 +147,8 @@ int ExportCommand::run(const QStringList &arguments)
     if (parser.isSet(version))
         parser.showVersion();
 
-    const QString storeFolder = parser.isSet(store)
-        ? DesignStore::folderOf(parser.value(store))
-        : DesignStore::defaultFolder();
+    const QString storeFolder = parser.isSet(store) ? DesignStore::folderOf(parser.value(store))
+                                                    : DesignStore::defaultFolder();
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
     if (command == QLatin1String("list") && positional.isEmpty() && !parser.isSet(to)
@@ -222,8 +221,9 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     }
     for (const QString &item : items) {
         QStringList names;
-        const std::vector<const Node *> matches =
-            CataloguePath::split(item, names) ? matching(tree, names) : std::vector<const Node *>();
+        const std::vector<const Node *> matches = CataloguePath::split(item, names)
+            ? matching(tree, names)
+            : std::vector<const Node *>();
         if (matches.empty()) {
             printError(tr("no such item in the catalogue: %1").arg(item));
             return UsageError;
@@ -238,7 +238,8 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
-            std::fprintf(stderr, "\r%s", qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
+            std::fprintf(stderr, "\r%s",
+                         qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
         });
     }
     if (interruption != 0)

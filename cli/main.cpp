@@ -32,7 +32,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
     ExportCommand command;
     SignalNotifier interruption({SIGINT, SIGTERM});
-    QObject::connect(&interruption, &SignalNotifier::received, &command,
-                     &ExportCommand::interrupt);
+    QObject::connect(&interruption, &SignalNotifier::received, &command, &ExportCommand::interrupt);
     return command.run(application.arguments());
 }

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray mlt = DirModel::convertDesign(designData, recordCount);
 
     checkMlt(mlt);
-    const MltReference::Records expected =
-        MltReference::recordsIn(recordBytes, recordSize, recordCount);
+    const MltReference::Records expected = MltReference::recordsIn(recordBytes, recordSize,
+                                                                   recordCount);
     FUZZ_CHECK(mlt == MltReference::mltOf(expected.records),
                "the distinct entries of the whole records, in order");
     FUZZ_CHECK(buffer.pos() == expected.endPosition,

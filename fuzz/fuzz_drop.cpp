@@ -90,7 +90,8 @@ std::vector<Listed> entriesIn(int fd)
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..")
-                entries.push_back({std::string(name), ino_t(entry->d_ino), mode_t(DTTOIF(entry->d_type))});
+                entries.push_back(
+                    {std::string(name), ino_t(entry->d_ino), mode_t(DTTOIF(entry->d_type))});
             at += entry->d_reclen;
         }
     }
@@ -118,11 +119,12 @@ std::vector<Listed> entriesIn(int fd)
 struct Entry
 {
     std::string name;
-    mode_t type = 0;    // S_IFMT bits
-    int node = -1;      // a folder's node: its listing is checked too (not the drop folder's)
-    int fd = -1;        // a folder's or file's, open for the run
-    ino_t inode = 0;    // what fd is
-    std::string bytes;  // a file's content (not the design data file's, which every input writes anew)
+    mode_t type = 0; // S_IFMT bits
+    int node = -1;   // a folder's node: its listing is checked too (not the drop folder's)
+    int fd = -1;     // a folder's or file's, open for the run
+    ino_t inode = 0; // what fd is
+    std::string
+        bytes; // a file's content (not the design data file's, which every input writes anew)
 };
 
 struct Node
@@ -148,7 +150,8 @@ int record(const std::string &path, int fd)
         entry.type = listed.type;
         const std::string entryPath = path + '/' + listed.name;
         if (S_ISDIR(entry.type)) {
-            entry.fd = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            entry.fd = ::openat(fd, entry.name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             FUZZ_CHECK(entry.fd >= 0, "a folder of the work folder can be opened");
             if (entryPath == dropFolder.toStdString())
                 dropFd = entry.fd;
@@ -156,8 +159,9 @@ int record(const std::string &path, int fd)
                 entry.node = record(entryPath, entry.fd);
         } else if (S_ISREG(entry.type)) {
             const bool designs = entryPath == designsPath.toStdString();
-            entry.fd = designs ? designsFile
-                               : ::openat(fd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            entry.fd = designs
+                ? designsFile
+                : ::openat(fd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             FUZZ_CHECK(entry.fd >= 0, "a file of the work folder can be opened");
             if (!designs)
                 entry.bytes = contentOf(entry.fd);
@@ -194,7 +198,8 @@ void checkOutside(int number, mode_t &dropType)
         if (entry.node >= 0)
             checkOutside(entry.node, dropType);
         else if (S_ISREG(entry.type) && entry.fd != designsFile)
-            FUZZ_CHECK(contentOf(entry.fd) == entry.bytes, "nothing outside the drop folder changes");
+            FUZZ_CHECK(contentOf(entry.fd) == entry.bytes,
+                       "nothing outside the drop folder changes");
     }
 }
 
@@ -211,11 +216,13 @@ void checkAndEmpty(int folder)
             FUZZ_CHECK(fd >= 0, "a folder of the drop can be opened");
             checkAndEmpty(fd);
             ::close(fd);
-            FUZZ_CHECK(::unlinkat(folder, name, AT_REMOVEDIR) == 0, "a folder of the drop is removed");
+            FUZZ_CHECK(::unlinkat(folder, name, AT_REMOVEDIR) == 0,
+                       "a folder of the drop is removed");
             continue;
         }
         const size_t length = entry.name.size();
-        FUZZ_CHECK(S_ISREG(entry.type) && length >= 4 && entry.name.compare(length - 4, 4, ".mlt") == 0,
+        FUZZ_CHECK(S_ISREG(entry.type) && length >= 4
+                       && entry.name.compare(length - 4, 4, ".mlt") == 0,
                    "a drop leaves folders and .mlt files only");
         const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         FUZZ_CHECK(fd >= 0, "a file of the drop can be read");

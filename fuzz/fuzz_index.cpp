@@ -112,8 +112,9 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
     static Numbering groupAt, subgroupAt;
     static std::vector<const QByteArray *> groupNames, subgroupNames;
     static std::vector<int> firstSubgroup, lastSubgroup, subgroupCount; // of each group
-    static std::vector<int> groupOf, nextSubgroup, firstRecord, lastRecord, recordCount; // of each subgroup
-    static std::vector<int> nextRecord;                                      // of each record
+    static std::vector<int> groupOf, nextSubgroup, firstRecord, lastRecord,
+        recordCount;                    // of each subgroup
+    static std::vector<int> nextRecord; // of each record
     groupAt.reset(size_t(records.size()));
     subgroupAt.reset(size_t(records.size()));
     for (auto *table : {&groupNames, &subgroupNames})
@@ -127,7 +128,9 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
     for (int r = 0; r < records.size(); ++r) {
         const IndexReference::Record &record = records[r];
         const size_t groupHash = qHash(record.group);
-        int g = groupAt.find(groupHash, [&](int number) { return *groupNames[size_t(number)] == record.group; });
+        int g = groupAt.find(groupHash, [&](int number) {
+            return *groupNames[size_t(number)] == record.group;
+        });
         if (g == None) {
             g = int(groupNames.size());
             groupAt.put(g);
@@ -137,7 +140,8 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
             subgroupCount.push_back(0);
         }
         int s = subgroupAt.find(qHash(record.subgroup, groupHash), [&](int number) {
-            return groupOf[size_t(number)] == g && *subgroupNames[size_t(number)] == record.subgroup;
+            return groupOf[size_t(number)] == g
+                && *subgroupNames[size_t(number)] == record.subgroup;
         });
         if (s == None) {
             s = int(subgroupNames.size());
@@ -194,7 +198,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     startApplication();
     workFolder = memoryFolder("velk-fuzz-index");
     indexPath = workFolder->filePath(QStringLiteral("designs.idx"));
-    indexFile = ::open(QFile::encodeName(indexPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    indexFile = ::open(QFile::encodeName(indexPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                       0644);
     FUZZ_CHECK(indexFile >= 0, "the index file can be created");
     // One view for the whole run: each load must replace everything the one before built.
     view = new VELKView;
@@ -219,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // No name at all cannot be opened either, and costs no look-up of a path: a missing file
     // cost a third of the emptying.
     view->loadIndex(QString());
-    FUZZ_CHECK(view->topLevelItemCount() == 0, "an index file that cannot be opened empties the catalogue");
+    FUZZ_CHECK(view->topLevelItemCount() == 0,
+               "an index file that cannot be opened empties the catalogue");
     return 0;
 }

@@ -13,13 +13,13 @@
 #include <cstdlib>
 
 // A broken invariant is a crash to libFuzzer: it keeps the input and stops.
-#define FUZZ_CHECK(condition, what)                                                      \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
-            std::fprintf(stderr, "invariant broken: %s (%s, %s:%d)\n", what, #condition, \
-                         __FILE__, __LINE__);                                            \
-            std::abort();                                                                \
-        }                                                                                \
+#define FUZZ_CHECK(condition, what)                                                                \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "invariant broken: %s (%s, %s:%d)\n", what, #condition, __FILE__, \
+                         __LINE__);                                                                \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 // One application object for the whole run, on the offscreen platform: the catalogue and the

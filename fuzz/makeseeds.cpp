@@ -110,10 +110,8 @@ QList<QByteArray> convertSeeds()
     const int manyComponents = MltConversion::BlockRecords + MltConversion::BlockRecords / 4;
     const QByteArray many = recordsOf(components(manyComponents, 2));
     const QByteArray few = recordsOf(components(5, 3));
-    return {littleEndian32(15) + few,
-            littleEndian32(16) + few,
-            littleEndian32(INT_MAX) + few.left(few.size() - 3),
-            littleEndian32(-1) + few,
+    return {littleEndian32(15) + few, littleEndian32(16) + few,
+            littleEndian32(INT_MAX) + few.left(few.size() - 3), littleEndian32(-1) + few,
             littleEndian32(2 * manyComponents) + many};
 }
 
@@ -150,8 +148,7 @@ QList<QByteArray> dropSeeds()
     damaged.writeDesign(QStringLiteral("Empty"), -5, 0);
 
     const QByteArray unknownFlag("\x02\x00", 2);
-    return {dropInput(payloadBytes(group), data),
-            dropInput(payloadBytes(awkward), data),
+    return {dropInput(payloadBytes(group), data), dropInput(payloadBytes(awkward), data),
             dropInput(payloadBytes(damaged), data),
             dropInput(unknownFlag + payloadBytes(group).left(40), data.left(100))};
 }

@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 // Whether program ran and exited 0; output gets what it wrote to standard output.
-inline bool succeeds(const QString &program, const QStringList &arguments, QString *output = nullptr)
+inline bool succeeds(const QString &program, const QStringList &arguments,
+                     QString *output = nullptr)
 {
     QProcess process;
     process.start(program, arguments);
-    const bool done = process.waitForFinished(30000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const bool done = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     return done;
@@ -45,8 +46,8 @@ struct CardImage
         file.close();
         const bool exfat = format == Format::Exfat;
         if (exfat ? !succeeds(QStringLiteral("mkfs.exfat"), {image})
-                  : !succeeds(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"),
-                                                         image})) {
+                  : !succeeds(QStringLiteral("mkntfs"),
+                              {QStringLiteral("-F"), QStringLiteral("-Q"), image})) {
             return exfat ? QStringLiteral("no mkfs.exfat (Debian's exfatprogs)")
                          : QStringLiteral("no mkntfs (Debian's ntfs-3g)");
         }

@@ -101,8 +101,9 @@ inline QStringList strayEntries(const QStringList &tree)
 
 inline int fileCount(const QStringList &tree)
 {
-    return int(std::count_if(tree.begin(), tree.end(),
-                             [](const QString &line) { return line.contains(QStringLiteral(" = ")); }));
+    return int(std::count_if(tree.begin(), tree.end(), [](const QString &line) {
+        return line.contains(QStringLiteral(" = "));
+    }));
 }
 
 } // namespace exportfixture

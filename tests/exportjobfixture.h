@@ -84,7 +84,8 @@ public:
             lightMlt.append(mltOf(records, 1 + i % 4));
         }
         for (int i = 0; i < HeavyDesigns; ++i) {
-            const QList<ComponentRecord> records = cyclingRecords(1000 + i, 3 + i % 5, HeavyRecords);
+            const QList<ComponentRecord> records = cyclingRecords(1000 + i, 3 + i % 5,
+                                                                  HeavyRecords);
             heavy.push_back({store.addDesign("G", "Heavy", "H" + QByteArray::number(i), records),
                              HeavyRecords});
             heavyMlt.append(mltOf(records, 3 + i % 5));

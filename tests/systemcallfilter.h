@@ -36,8 +36,8 @@ inline bool refuse(unsigned number, int error, int flagArgument = -1, unsigned f
 {
     const unsigned refused = SECCOMP_RET_ERRNO | unsigned(error);
     const bool byFlag = flagArgument >= 0 && flagArgument < 6;
-    const unsigned argument =
-        unsigned(offsetof(seccomp_data, args)) + 8 * unsigned(byFlag ? flagArgument : 0);
+    const unsigned argument = unsigned(offsetof(seccomp_data, args))
+        + 8 * unsigned(byFlag ? flagArgument : 0);
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArchitecture, 1, 0),

@@ -112,8 +112,8 @@ void addForBothSources(const QByteArray &name, const QByteArray &prefix, const Q
 struct DesignShape
 {
     int records;
-    QList<qint32> kinds;   // drawn from for every record
-    quint32 valueRange;    // values are drawn below it, before noise above bit 15
+    QList<qint32> kinds; // drawn from for every record
+    quint32 valueRange;  // values are drawn below it, before noise above bit 15
     bool noiseAboveBit15;
     bool fixedValueB;
 };
@@ -160,11 +160,11 @@ private slots:
 void TestConvertDesign::convert_data()
 {
     QTest::addColumn<Source>("source");
-    QTest::addColumn<QByteArray>("prefix");   // data before the design's first record
-    QTest::addColumn<QByteArray>("data");     // the design's records, and whatever follows
+    QTest::addColumn<QByteArray>("prefix"); // data before the design's first record
+    QTest::addColumn<QByteArray>("data");   // the design's records, and whatever follows
     QTest::addColumn<qint32>("recordCount");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<qint64>("consumed");     // bytes read past the prefix; -1: not checked
+    QTest::addColumn<qint64>("consumed"); // bytes read past the prefix; -1: not checked
     QTest::addColumn<QDataStream::Status>("status");
 
     const ComponentRecord x = record(1, 1, 2, 3, 4, 99, 5);
@@ -206,7 +206,7 @@ void TestConvertDesign::convert_data()
 
     // Above bit 15 nothing counts, in any of the retained values.
     const QList<ComponentRecord> aboveBit15 = {
-        record(1, 1 + 0x10000, 2, 3, 4, 99, 5), record(1, 1, 2 - 0x20000, 3, 4, 99, 5),
+        record(1, 1 + 0x10000, 2, 3, 4, 99, 5),    record(1, 1, 2 - 0x20000, 3, 4, 99, 5),
         record(1, 1, 2, 3 + 0x7FFF0000, 4, 99, 5), record(1, 1, 2, 3, 4 | 0x80000000, 99, 5),
         record(1, 1, 2, 3, 4, 99, 5 + 0x10000),
     };
@@ -217,32 +217,34 @@ void TestConvertDesign::convert_data()
     }
     addForBothSources("-1 equals 65535", noPrefix,
                       bytesOf({record(1, -1, -1, -1, -1, 0, -1),
-                               record(1, 65535, 65535, 65535, 65535, 0, 65535)}), 2,
-                      QByteArray::fromHex("00000000 ffff ffff ffff ffff 0100 ffff"), 56);
+                               record(1, 65535, 65535, 65535, 65535, 0, 65535)}),
+                      2, QByteArray::fromHex("00000000 ffff ffff ffff ffff 0100 ffff"), 56);
 
-    addForBothSources("identical records", noPrefix, bytesOf({y, y, y, y, y}), 5, MltReference::mltOf({y}),
-                      5 * 24);
-    const QList<ComponentRecord> distinct = {x, y, z, record(0, 1, 2, 3, 5), record(1, 1, 2, 3, 4),
-                                             record(-4, -5, -6, -7, -8)};
-    addForBothSources("all distinct", noPrefix, bytesOf(distinct), 6, MltReference::mltOf(distinct), -1);
-    addForBothSources("X Y X Z Y", noPrefix, bytesOf({x, y, x, z, y}), 5, MltReference::mltOf({x, y, z}),
-                      28 + 24 + 28 + 24 + 24);
+    addForBothSources("identical records", noPrefix, bytesOf({y, y, y, y, y}), 5,
+                      MltReference::mltOf({y}), 5 * 24);
+    const QList<ComponentRecord> distinct = {
+        x, y, z, record(0, 1, 2, 3, 5), record(1, 1, 2, 3, 4), record(-4, -5, -6, -7, -8)};
+    addForBothSources("all distinct", noPrefix, bytesOf(distinct), 6, MltReference::mltOf(distinct),
+                      -1);
+    addForBothSources("X Y X Z Y", noPrefix, bytesOf({x, y, x, z, y}), 5,
+                      MltReference::mltOf({x, y, z}), 28 + 24 + 28 + 24 + 24);
     const QList<ComponentRecord> oneKey = {record(0, 1, 2, 3, 4), record(0, 9, 2, 3, 4),
                                            record(0, 1, 2, 3, 9), record(1, 1, 2, 3, 4, 0, 9)};
-    addForBothSources("same bucketKey, different entries", noPrefix,
-                      bytesOf(oneKey + oneKey), 8, MltReference::mltOf(oneKey), -1);
+    addForBothSources("same bucketKey, different entries", noPrefix, bytesOf(oneKey + oneKey), 8,
+                      MltReference::mltOf(oneKey), -1);
 
     // A design cut short by the end of the data: the records read whole, and no more.
     addForBothSources("no data at all", noPrefix, QByteArray(), 1, header, 0,
                       QDataStream::ReadPastEnd);
-    addForBothSources("ends at a record boundary", noPrefix, bytesOf({x, y}), 5, MltReference::mltOf({x, y}), -1,
-                      QDataStream::ReadPastEnd);
-    addForBothSources("ends inside kind", noPrefix, bytesOf({x, y}) + QByteArray(2, '\0'), 3, MltReference::mltOf({x, y}), -1,
-                      QDataStream::ReadPastEnd);
+    addForBothSources("ends at a record boundary", noPrefix, bytesOf({x, y}), 5,
+                      MltReference::mltOf({x, y}), -1, QDataStream::ReadPastEnd);
+    addForBothSources("ends inside kind", noPrefix, bytesOf({x, y}) + QByteArray(2, '\0'), 3,
+                      MltReference::mltOf({x, y}), -1, QDataStream::ReadPastEnd);
     addForBothSources("ends inside a 24-byte record", noPrefix, bytesOf({x, y}).chopped(10), 2,
                       MltReference::mltOf({x}), -1, QDataStream::ReadPastEnd);
-    addForBothSources("ends before extraValue", noPrefix, bytesOf({y, record(1, 0, 0, 0, 0)}).chopped(4),
-                      2, MltReference::mltOf({y}), -1, QDataStream::ReadPastEnd);
+    addForBothSources("ends before extraValue", noPrefix,
+                      bytesOf({y, record(1, 0, 0, 0, 0)}).chopped(4), 2, MltReference::mltOf({y}),
+                      -1, QDataStream::ReadPastEnd);
     addForBothSources("recordCount 2^31-1 on short data", prefix, bytesOf({x, y, z}),
                       std::numeric_limits<qint32>::max(), MltReference::mltOf({x, y, z}), -1,
                       QDataStream::ReadPastEnd);
@@ -272,7 +274,8 @@ void TestConvertDesign::matchesPlainConversion_data()
     QTest::addColumn<int>("cutAt"); // bytes of the records present; -1: all, then more data
 
     const QList<qint32> mixedKinds = {0, 1, 1, 2, 0x10001, -1};
-    const struct {
+    const struct
+    {
         const char *name;
         quint32 seed;
         DesignShape shape;
@@ -287,7 +290,10 @@ void TestConvertDesign::matchesPlainConversion_data()
         {"several blocks, some repeats", 15, {13000, mixedKinds, 24, false, false}, -1},
         {"several blocks, all distinct", 16, {13000, mixedKinds, 1u << 16, true, false}, -1},
         {"several blocks, all kind 1", 17, {9000, {1}, 1u << 16, false, false}, -1},
-        {"cut short inside the second block", 18, {9000, mixedKinds, 8, false, false}, 5000 * 26 + 7},
+        {"cut short inside the second block",
+         18,
+         {9000, mixedKinds, 8, false, false},
+         5000 * 26 + 7},
     };
     for (const auto &design : designs) {
         const QList<ComponentRecord> records = randomDesign(design.seed, design.shape);
@@ -351,7 +357,8 @@ void TestConvertDesign::eachCallStandsAlone()
 
     const QByteArray firstMlt = DirModel::convertDesign(in.stream, 3);
     QCOMPARE(firstMlt.toHex(' '), MltReference::mltOf({x, y}).toHex(' '));
-    QCOMPARE(DirModel::convertDesign(in.stream, 3).toHex(' '), MltReference::mltOf({y, z}).toHex(' '));
+    QCOMPARE(DirModel::convertDesign(in.stream, 3).toHex(' '),
+             MltReference::mltOf({y, z}).toHex(' '));
     QVERIFY(in.stream.atEnd());
 
     QVERIFY(in.device->seek(0));

@@ -266,18 +266,23 @@ void TestDirView::dragDecision_data()
     QTest::addColumn<bool>("unprivileged"); // meaningful only for a user other than root
 
     const QStringList mlt = {"velk/mlt"};
-    QTest::newRow("velk/mlt over a writable folder") << mlt << "open" << "accepted" << false;
+    QTest::newRow("velk/mlt over a writable folder") << mlt << "open"
+                                                     << "accepted" << false;
     QTest::newRow("velk/mlt beside other formats")
-        << QStringList{"text/plain", "velk/mlt", "text/uri-list"} << "open" << "accepted" << false;
-    QTest::newRow("velk/empty") << QStringList{"velk/empty"} << "open" << "refused" << false;
-    QTest::newRow("a list of files") << QStringList{"text/uri-list"} << "open" << "refused"
-                                     << false;
-    QTest::newRow("format in other letter case") << QStringList{"VELK/MLT", "velk/mlt2"}
-                                                 << "open" << "refused" << false;
-    QTest::newRow("no formats") << QStringList() << "open" << "refused" << false;
-    QTest::newRow("velk/mlt below the last row") << mlt << "blank" << "refused" << false;
-    QTest::newRow("velk/mlt over a folder one may not write to")
-        << mlt << "locked" << "refused" << true;
+        << QStringList{"text/plain", "velk/mlt", "text/uri-list"} << "open"
+        << "accepted" << false;
+    QTest::newRow("velk/empty") << QStringList{"velk/empty"} << "open"
+                                << "refused" << false;
+    QTest::newRow("a list of files") << QStringList{"text/uri-list"} << "open"
+                                     << "refused" << false;
+    QTest::newRow("format in other letter case") << QStringList{"VELK/MLT", "velk/mlt2"} << "open"
+                                                 << "refused" << false;
+    QTest::newRow("no formats") << QStringList() << "open"
+                                << "refused" << false;
+    QTest::newRow("velk/mlt below the last row") << mlt << "blank"
+                                                 << "refused" << false;
+    QTest::newRow("velk/mlt over a folder one may not write to") << mlt << "locked"
+                                                                 << "refused" << true;
 }
 
 void TestDirView::dragDecision()
@@ -314,8 +319,8 @@ void TestDirView::dragDecisionFollowsPointer_data()
     QTest::addColumn<bool>("unprivileged");
 
     QTest::newRow("writable, blank, writable")
-        << QStringList{"open", "blank", "open"}
-        << QStringList{"accepted", "refused", "accepted"} << false;
+        << QStringList{"open", "blank", "open"} << QStringList{"accepted", "refused", "accepted"}
+        << false;
     QTest::newRow("writable, not writable, writable")
         << QStringList{"open", "locked", "open", "locked"}
         << QStringList{"accepted", "refused", "accepted", "refused"} << true;

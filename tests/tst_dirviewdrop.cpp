@@ -150,8 +150,8 @@ bool TestDirViewDrop::dragAndDrop(const QByteArray &payload, const QPoint &pos,
     QMimeData data;
     data.setData(DragPayload::mimeType, payload);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    const Qt::KeyboardModifiers modifiers =
-        proposed == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers modifiers = proposed == Qt::MoveAction ? Qt::ShiftModifier
+                                                                       : Qt::NoModifier;
 
     QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(view->viewport(), &enter);

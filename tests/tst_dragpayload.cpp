@@ -179,9 +179,8 @@ void TestDragPayload::load(VELKView &view, const QStringList &designs)
     for (const QString &design : designs) {
         const QStringList fields = design.split(u' ');
         const QStringList names = fields.at(0).split(u'/');
-        store.addIndexRecord(names.at(0).toLatin1(), names.at(1).toLatin1(),
-                             names.at(2).toLatin1(), fields.at(2).toLongLong(),
-                             fields.at(1).toInt());
+        store.addIndexRecord(names.at(0).toLatin1(), names.at(1).toLatin1(), names.at(2).toLatin1(),
+                             fields.at(2).toLongLong(), fields.at(1).toInt());
     }
     const QString path = folder.filePath(QString::number(++storeCount));
     QVERIFY(store.writeTo(path));
@@ -231,8 +230,7 @@ void TestDragPayload::payloadBytes_data()
     // Folder entry G, then the end of its folder; its one design has no offset.
     QTest::newRow("folder G") << QStringList{"X/G/a 1 -1"} << QStringList() << QStringList{"X/G"}
                               << QByteArray("01 00 02 00 00 00 47 00 03 00");
-    QTest::newRow("empty name") << QStringList{"G/S/ 1 0"} << QStringList()
-                                << QStringList{"G/S/"}
+    QTest::newRow("empty name") << QStringList{"G/S/ 1 0"} << QStringList() << QStringList{"G/S/"}
                                 << QByteArray("00 00 00 00 00 00 01 00 00 00 "
                                               "00 00 00 00 00 00 00 00");
     QTest::newRow("offset whose low half alone is all ones")
@@ -299,46 +297,45 @@ void TestDragPayload::payloadEntries_data()
     QTest::newRow("group with no design that qualifies")
         << QStringList{"G/S/x 0 0", "G/S/y 5 -1", "G/U/z -1 8"} << QStringList{"G"} << mlt
         << "F:G F:S E F:U E E" << QByteArray("non child S\nnon child U\n");
-    QTest::newRow("trace in Latin-1") << QStringList{"G/Caf\u00E9\u00DF/a 1 0"}
-                                      << QStringList{"G"} << mlt
-                                      << "F:G F:Caf\u00E9\u00DF D:a(1,0) E E"
-                                      << QByteArray("non child Caf\xE9\xDF\n");
+    QTest::newRow("trace in Latin-1")
+        << QStringList{"G/Caf\u00E9\u00DF/a 1 0"} << QStringList{"G"} << mlt
+        << "F:G F:Caf\u00E9\u00DF D:a(1,0) E E" << QByteArray("non child Caf\xE9\xDF\n");
 
     const QStringList countZero = {"G/S/z 0 16", "G/S/A 2 0"};
-    QTest::newRow("recordCount 0 alone") << countZero << QStringList{"G/S/z"} << empty << ""
-                                         << QByteArray();
-    QTest::newRow("recordCount 0 in its subgroup") << countZero << QStringList{"G/S"} << mlt
-                                                   << "F:S D:z(0,16) D:A(2,0) E" << QByteArray();
-    QTest::newRow("recordCount 0 in its group") << countZero << QStringList{"G"} << mlt
-                                                << "F:G F:S D:A(2,0) E E"
-                                                << QByteArray("non child S\n");
+    QTest::newRow("recordCount 0 alone")
+        << countZero << QStringList{"G/S/z"} << empty << "" << QByteArray();
+    QTest::newRow("recordCount 0 in its subgroup")
+        << countZero << QStringList{"G/S"} << mlt << "F:S D:z(0,16) D:A(2,0) E" << QByteArray();
+    QTest::newRow("recordCount 0 in its group")
+        << countZero << QStringList{"G"} << mlt << "F:G F:S D:A(2,0) E E"
+        << QByteArray("non child S\n");
     const QStringList countNegative = {"G/S/n -3 16", "G/S/A 2 0"};
-    QTest::newRow("negative recordCount alone") << countNegative << QStringList{"G/S/n"} << empty
-                                                << "" << QByteArray();
+    QTest::newRow("negative recordCount alone")
+        << countNegative << QStringList{"G/S/n"} << empty << "" << QByteArray();
     QTest::newRow("negative recordCount in its subgroup")
         << countNegative << QStringList{"G/S"} << mlt << "F:S D:n(-3,16) D:A(2,0) E"
         << QByteArray();
-    QTest::newRow("negative recordCount in its group") << countNegative << QStringList{"G"} << mlt
-                                                       << "F:G F:S D:A(2,0) E E"
-                                                       << QByteArray("non child S\n");
+    QTest::newRow("negative recordCount in its group")
+        << countNegative << QStringList{"G"} << mlt << "F:G F:S D:A(2,0) E E"
+        << QByteArray("non child S\n");
     const QStringList noOffset = {"G/S/m 5 -1", "G/S/A 2 0"};
-    QTest::newRow("offset -1 alone") << noOffset << QStringList{"G/S/m"} << empty << ""
-                                     << QByteArray();
-    QTest::newRow("offset -1 in its subgroup") << noOffset << QStringList{"G/S"} << mlt
-                                               << "F:S D:A(2,0) E" << QByteArray();
-    QTest::newRow("offset -1 in its group") << noOffset << QStringList{"G"} << mlt
-                                            << "F:G F:S D:A(2,0) E E"
-                                            << QByteArray("non child S\n");
+    QTest::newRow("offset -1 alone")
+        << noOffset << QStringList{"G/S/m"} << empty << "" << QByteArray();
+    QTest::newRow("offset -1 in its subgroup")
+        << noOffset << QStringList{"G/S"} << mlt << "F:S D:A(2,0) E" << QByteArray();
+    QTest::newRow("offset -1 in its group")
+        << noOffset << QStringList{"G"} << mlt << "F:G F:S D:A(2,0) E E"
+        << QByteArray("non child S\n");
     const QStringList halfOnes = {"G/S/w 1 4294967295", "G/S/h 1 -4294967296"};
     QTest::newRow("offsets with one half all ones")
         << halfOnes << QStringList{"G/S/w", "G/S/h"} << mlt
         << "D:w(1,4294967295) D:h(1,-4294967296)" << QByteArray();
     QTest::newRow("offset with low half all ones in its group")
-        << halfOnes << QStringList{"G"} << mlt
-        << "F:G F:S D:w(1,4294967295) D:h(1,-4294967296) E E" << QByteArray("non child S\n");
+        << halfOnes << QStringList{"G"} << mlt << "F:G F:S D:w(1,4294967295) D:h(1,-4294967296) E E"
+        << QByteArray("non child S\n");
 
-    QTest::newRow("nothing dragged") << exampleStore << QStringList() << empty << ""
-                                     << QByteArray();
+    QTest::newRow("nothing dragged")
+        << exampleStore << QStringList() << empty << "" << QByteArray();
     QTest::newRow("group with one of its designs")
         << exampleStore << QStringList{"G", "G/S/B"} << mlt
         << "F:G F:S D:A(2,0) D:B(1,64) E F:U D:C(3,256) E E D:B(1,64)"
@@ -348,8 +345,7 @@ void TestDragPayload::payloadEntries_data()
         << QByteArray();
     QTest::newRow("two groups in the order dragged")
         << QStringList{"G/S/a 1 0", "H/T/b 1 24"} << QStringList{"H", "G"} << mlt
-        << "F:H F:T D:b(1,24) E E F:G F:S D:a(1,0) E E"
-        << QByteArray("non child T\nnon child S\n");
+        << "F:H F:T D:b(1,24) E E F:G F:S D:a(1,0) E E" << QByteArray("non child T\nnon child S\n");
     QTest::newRow("designs that do not qualify between others")
         << QStringList{"G/S/a 1 0", "G/S/z 0 8", "G/S/m 1 -1", "G/S/b 1 24"}
         << QStringList{"G/S/a", "G/S/z", "G/S/m", "G/S/b"} << mlt << "D:a(1,0) D:b(1,24)"
@@ -392,7 +388,8 @@ void TestDragPayload::walkLooksTwoLevelsDown()
     item(view, "G/S/A")->addChild(subgroup->takeChild(1));
 
     std::unique_ptr<QMimeData> data;
-    const QByteArray written = standardOutputOf([&] { data.reset(view.mimeData({item(view, "G")})); });
+    const QByteArray written = standardOutputOf(
+        [&] { data.reset(view.mimeData({item(view, "G")})); });
     QCOMPARE(decode(data->data(DragPayload::mimeType)).entries.join(u' '),
              QStringLiteral("F:G F:S D:A(2,0) E E"));
     QCOMPARE(written, QByteArray("non child S\n"));

@@ -126,7 +126,7 @@ private:
     QTemporaryDir stores;
     QString storeA, storeB;
     QHash<QString, QByteArray> mltOfA, mltOfB; // by file name
-    std::unique_ptr<VELKView> catalogueA; // the source's catalogue, in this process
+    std::unique_ptr<VELKView> catalogueA;      // the source's catalogue, in this process
 };
 
 void TestDragStore::initTestCase()
@@ -194,7 +194,7 @@ void TestDragStore::dropReadsTheDraggedStore_data()
     QTest::addColumn<Source>("source");
     QTest::addColumn<Carried>("carried");
     QTest::addColumn<bool>("storeAChanges"); // after the drag data is made
-    QTest::addColumn<QString>("written"); // "A", "B" or nothing
+    QTest::addColumn<QString>("written");    // "A", "B" or nothing
 
     for (const auto &[source, name] : {std::pair(Source::OtherProcess, "other process"),
                                        std::pair(Source::ThisProcess, "this process")}) {
@@ -232,12 +232,13 @@ void TestDragStore::dropReadsTheDraggedStore()
     QWidget windowB;
     auto *runner = new ExportRunner(&windowB);
     ExportOutcome outcome;
-    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    connect(runner, &ExportRunner::finished, this,
+            [&](const ExportOutcome &ended) { outcome = ended; });
     DirModel modelB;
     modelB.setStore(StoreSnapshot::of(DesignStore(storeB)));
     modelB.setRunner(runner);
-    const bool exported =
-        modelB.dropMimeData(data.get(), Qt::CopyAction, -1, -1, modelB.index(drop.path()));
+    const bool exported = modelB.dropMimeData(data.get(), Qt::CopyAction, -1, -1,
+                                              modelB.index(drop.path()));
 
     if (written.isEmpty()) {
         QVERIFY(!exported);

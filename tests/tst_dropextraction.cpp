@@ -111,7 +111,8 @@ private:
     // The store's designs: their records, offsets and .mlt bytes.
     const QList<ComponentRecord> recordsA = {record(1, 1, 2, 3, 4, 5), record(0, 6, 7, 8, 9)};
     const QList<ComponentRecord> recordsB = {record(0, 10, 11, 12, 13)};
-    const QList<ComponentRecord> recordsC = {record(2, 20, 21, 22, 23), record(1, 24, 25, 26, 27, 28),
+    const QList<ComponentRecord> recordsC = {record(2, 20, 21, 22, 23),
+                                             record(1, 24, 25, 26, 27, 28),
                                              record(0, 29, 30, 31, 32)};
     qint64 offsetA = 0, offsetB = 0, offsetC = 0;
     qint64 dataSize = 0;
@@ -162,11 +163,11 @@ bool TestDropExtraction::dropOn(const QMimeData &data, const QString &designsPat
 
 void TestDropExtraction::drop_data()
 {
-    QTest::addColumn<QStringList>("before");    // the drop folder's tree before the drop
+    QTest::addColumn<QStringList>("before"); // the drop folder's tree before the drop
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("payload");
-    QTest::addColumn<QStringList>("after");     // the drop folder's tree after it
-    QTest::addColumn<QStringList>("failures");  // empty: the drop succeeds
+    QTest::addColumn<QStringList>("after");    // the drop folder's tree after it
+    QTest::addColumn<QStringList>("failures"); // empty: the drop succeeds
 
     const QString mlt = QStringLiteral("velk/mlt");
     const QByteArray A = designEntry("A", 2, offsetA);
@@ -176,15 +177,21 @@ void TestDropExtraction::drop_data()
     const QStringList none;
 
     QTest::newRow("a design alone") << none << mlt << A << QStringList{file("A.mlt", mltA)} << none;
-    QTest::newRow("a subgroup")
-        << none << mlt << folderEntry("S") + A + B + endEntry()
-        << QStringList{folder("S"), file("S/A.mlt", mltA), file("S/B.mlt", mltB)} << none;
+    QTest::newRow("a subgroup") << none << mlt
+                                << folderEntry("S") + A + B
+            + endEntry() << QStringList{folder("S"), file("S/A.mlt", mltA), file("S/B.mlt", mltB)}
+                                << none;
     QTest::newRow("a group with subgroups, one without designs")
         << none << mlt
         << folderEntry("G") + folderEntry("S1") + A + endEntry() + folderEntry("S0") + endEntry()
-               + folderEntry("S2") + B + C + endEntry() + endEntry()
-        << QStringList{folder("G"), folder("G/S0"), folder("G/S1"), file("G/S1/A.mlt", mltA),
-                       folder("G/S2"), file("G/S2/B.mlt", mltB), file("G/S2/C.mlt", mltC)}
+            + folderEntry("S2") + B + C + endEntry() + endEntry()
+        << QStringList{folder("G"),
+                       folder("G/S0"),
+                       folder("G/S1"),
+                       file("G/S1/A.mlt", mltA),
+                       folder("G/S2"),
+                       file("G/S2/B.mlt", mltB),
+                       file("G/S2/C.mlt", mltC)}
         << none;
     QTest::newRow("a group with a design beside it")
         << none << mlt << folderEntry("G") + folderEntry("S1") + A + endEntry() + endEntry() + B
@@ -207,19 +214,22 @@ void TestDropExtraction::drop_data()
         << none;
     QTest::newRow("no ends: design after a group lands in its last subgroup")
         << none << mlt << folderEntry("G") + folderEntry("S1") + A + folderEntry("S2") + B + C
-        << QStringList{folder("G"), folder("G/S1"), file("G/S1/A.mlt", mltA), folder("S2"),
-                       file("S2/B.mlt", mltB), file("S2/C.mlt", mltC)}
+        << QStringList{folder("G"),  folder("G/S1"),         file("G/S1/A.mlt", mltA),
+                       folder("S2"), file("S2/B.mlt", mltB), file("S2/C.mlt", mltC)}
         << none;
 
     // Unknown flags are two bytes each and change neither the folder nor the folder run.
-    QTest::newRow("unknown flags skipped")
-        << none << mlt
-        << unknownEntry(2) + folderEntry("G") + unknownEntry(2) + folderEntry("S") + A
-               + unknownEntry(-1) + unknownEntry(7) + B + unknownEntry(256) + folderEntry("T") + C
-               + unknownEntry(2)
-        << QStringList{folder("G"), folder("G/S"), file("G/S/A.mlt", mltA), file("G/S/B.mlt", mltB),
-                       folder("T"), file("T/C.mlt", mltC)}
-        << none;
+    QTest::newRow("unknown flags skipped") << none << mlt
+                                           << unknownEntry(2) + folderEntry("G") + unknownEntry(2)
+            + folderEntry("S") + A + unknownEntry(-1) + unknownEntry(7) + B + unknownEntry(256)
+            + folderEntry("T") + C + unknownEntry(2)
+                                           << QStringList{folder("G"),
+                                                          folder("G/S"),
+                                                          file("G/S/A.mlt", mltA),
+                                                          file("G/S/B.mlt", mltB),
+                                                          folder("T"),
+                                                          file("T/C.mlt", mltC)}
+                                           << none;
 
     // Names.
     QTest::newRow("existing files replaced, existing folders used")
@@ -241,29 +251,34 @@ void TestDropExtraction::drop_data()
         << none;
     QTest::newRow("separators, dots and zeros in names")
         << none << mlt
-        << folderEntry("../up") + designEntry("a/b\\c", 1, offsetB) + endEntry()
-               + folderEntry("..") + designEntry("..", 1, offsetB) + endEntry()
-               + folderEntry(".") + designEntry(".", 1, offsetB) + endEntry()
-               + folderEntry(QString::fromUtf16(u"n\0l", 3)) + designEntry("/", 1, offsetB)
-               + designEntry("\\..", 1, offsetB)
-        << QStringList{folder(".._up"), file(".._up/a_b_c.mlt", mltB), folder("__"),
-                       file("__/__.mlt", mltB), folder("_"), file("_/_.mlt", mltB),
-                       folder("n_l"), file("n_l/_.mlt", mltB), file("n_l/_...mlt", mltB)}
+        << folderEntry("../up") + designEntry("a/b\\c", 1, offsetB) + endEntry() + folderEntry("..")
+            + designEntry("..", 1, offsetB) + endEntry() + folderEntry(".")
+            + designEntry(".", 1, offsetB) + endEntry()
+            + folderEntry(QString::fromUtf16(u"n\0l", 3)) + designEntry("/", 1, offsetB)
+            + designEntry("\\..", 1, offsetB)
+        << QStringList{folder(".._up"),
+                       file(".._up/a_b_c.mlt", mltB),
+                       folder("__"),
+                       file("__/__.mlt", mltB),
+                       folder("_"),
+                       file("_/_.mlt", mltB),
+                       folder("n_l"),
+                       file("n_l/_.mlt", mltB),
+                       file("n_l/_...mlt", mltB)}
         << none;
-    QTest::newRow("an empty name") << none << mlt << designEntry("", 1, offsetB)
-                                   << QStringList{file(".mlt", mltB)} << none;
+    QTest::newRow("an empty name")
+        << none << mlt << designEntry("", 1, offsetB) << QStringList{file(".mlt", mltB)} << none;
 
     // Record counts and offsets.
     QTest::newRow("no records need no data")
         << none << mlt << designEntry("Z", 0, -1) + designEntry("N", -3, dataSize + 10)
         << QStringList{file("Z.mlt", QByteArray(4, '\0')), file("N.mlt", QByteArray(4, '\0'))}
         << none;
-    QTest::newRow("offsets outside the data")
-        << QStringList{file("Neg.mlt", earlier)} << mlt
-        << designEntry("Neg", 1, -24) + A + designEntry("End", 1, dataSize)
-               + designEntry("Past", 1, dataSize + 24) + B
-        << QStringList{file("Neg.mlt", earlier), file("A.mlt", mltA), file("B.mlt", mltB)}
-        << QStringList{"Neg", "End", "Past"};
+    QTest::newRow("offsets outside the data") << QStringList{file("Neg.mlt", earlier)} << mlt
+                                              << designEntry("Neg", 1, -24) + A
+            + designEntry("End", 1, dataSize) + designEntry("Past", 1, dataSize + 24)
+            + B << QStringList{file("Neg.mlt", earlier), file("A.mlt", mltA), file("B.mlt", mltB)}
+                                              << QStringList{"Neg", "End", "Past"};
     QTest::newRow("a design cut short")
         << QStringList{file("C.mlt", earlier)} << mlt
         << designEntry("C", 5, offsetC) + designEntry("Tail", 2, dataSize - 28) + B
@@ -303,8 +318,8 @@ void TestDropExtraction::drop()
     QCOMPARE(dropOn(data, designsPath, &reported), failures.isEmpty());
     QCOMPARE(reported, failures);
     QCOMPARE(treeOf(dropFolder()), sorted(after));
-    QCOMPARE(QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                          | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(work->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{"drop"});
 }
 
@@ -332,8 +347,9 @@ void TestDropExtraction::sameSelectionDroppedTwice()
                      + endEntry() + designEntry("A", 4, offsetC));
     QVERIFY(dropOn(data, designsPath));
     const QStringList first = treeOf(dropFolder());
-    QCOMPARE(first, sorted({folder("S"), file("S/A.mlt", mltA), file("S/A (2).mlt", mltB),
-                            file("A.mlt", mltC)}));
+    QCOMPARE(first,
+             sorted({folder("S"), file("S/A.mlt", mltA), file("S/A (2).mlt", mltB),
+                     file("A.mlt", mltC)}));
 
     for (const QString &name : {"S/A.mlt", "S/A (2).mlt", "A.mlt"}) {
         QFile f(dropFolder() + QLatin1Char('/') + name);
@@ -375,7 +391,8 @@ void TestDropExtraction::catalogueDragLandsAsDragged()
 void TestDropExtraction::writtenFilesAreReadable()
 {
     QMimeData data;
-    data.setData(DragPayload::mimeType, designEntry("A", 2, offsetA) + designEntry("B", 1, offsetB));
+    data.setData(DragPayload::mimeType,
+                 designEntry("A", 2, offsetA) + designEntry("B", 1, offsetB));
     QVERIFY(dropOn(data, designsPath));
     const QFile::Permissions ordinary = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
         | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;

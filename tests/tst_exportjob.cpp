@@ -140,7 +140,8 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
                     const int copy = round * 8 + d / 10 + 1;
                     const QString name = QStringLiteral("Name %1").arg(d % 10);
                     addLight(drop, name, (f * 80 + d + round) % LightDesigns,
-                             copy == 1 ? QString() : QStringLiteral("%1 (%2).mlt").arg(name).arg(copy));
+                             copy == 1 ? QString()
+                                       : QStringLiteral("%1 (%2).mlt").arg(name).arg(copy));
                 }
             }
         }
@@ -168,8 +169,8 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
                          round ? QStringLiteral("Top%1 (2).mlt").arg(d) : QString());
             }
         }
-        QTest::newRow("end-of-folder entries") << drop.bytes() << drop.sortedTree()
-                                               << drop.failures;
+        QTest::newRow("end-of-folder entries")
+            << drop.bytes() << drop.sortedTree() << drop.failures;
     }
     {
         // Failures of planning and of writing among designs that are written.
@@ -211,8 +212,8 @@ void TestExportJob::parallelAndSingleWriterAgree_data()
         drop.top();
         drop.enter(QStringLiteral("Last"));
         addLight(drop, QStringLiteral("D"), 5);
-        QTest::newRow("failures in the middle") << drop.bytes() << drop.sortedTree()
-                                                << drop.failures;
+        QTest::newRow("failures in the middle")
+            << drop.bytes() << drop.sortedTree() << drop.failures;
     }
     {
         Drop drop;
@@ -319,7 +320,8 @@ void TestExportJob::cancelledDropWarnsWithCount()
     auto *runner = new ExportRunner(&window);
     view->setExportRunner(runner);
     ExportOutcome outcome;
-    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    connect(runner, &ExportRunner::finished, this,
+            [&](const ExportOutcome &ended) { outcome = ended; });
     // Cancel, as the user would, once the progress shows designs done.
     QTimer canceller;
     connect(&canceller, &QTimer::timeout, this, [&] {
@@ -386,13 +388,14 @@ void TestExportJob::failingFileFailsItsDesignAlone_data()
         Drop drop = make([&](Drop &drop, int f, int d) {
             if (f != 3 || d != 50)
                 return false;
-            drop.payload->writeDesign(QStringLiteral("Blocked"), light[1].recordCount, light[1].offset);
+            drop.payload->writeDesign(QStringLiteral("Blocked"), light[1].recordCount,
+                                      light[1].offset);
             drop.fails(QStringLiteral("Blocked"), qt_error_string(EISDIR));
             return true;
         });
         drop.tree.append(QStringLiteral("F3/Blocked.mlt/"));
-        QTest::newRow("a folder where the file must go") << Fault::FolderAtFile << drop.bytes()
-                                                         << drop.sortedTree() << drop.failures;
+        QTest::newRow("a folder where the file must go")
+            << Fault::FolderAtFile << drop.bytes() << drop.sortedTree() << drop.failures;
     }
     {
         const Drop drop = make([&](Drop &drop, int f, int d) {
@@ -402,21 +405,22 @@ void TestExportJob::failingFileFailsItsDesignAlone_data()
             drop.fails(QStringLiteral("Cut"), CutShort);
             return true;
         });
-        QTest::newRow("records cut short") << Fault::None << drop.bytes() << drop.sortedTree()
-                                           << drop.failures;
+        QTest::newRow("records cut short")
+            << Fault::None << drop.bytes() << drop.sortedTree() << drop.failures;
     }
     {
         Drop drop = make([&](Drop &drop, int f, int d) {
             if (f != 3)
                 return false;
             const StoredDesign &design = light[size_t(d % LightDesigns)];
-            drop.payload->writeDesign(QStringLiteral("D%1").arg(d), design.recordCount, design.offset);
+            drop.payload->writeDesign(QStringLiteral("D%1").arg(d), design.recordCount,
+                                      design.offset);
             drop.fails(QStringLiteral("D%1").arg(d), qt_error_string(ENOSPC));
             return true;
         });
         drop.tree.append(QStringLiteral("F3/filler = ") + sha1(QByteArray(64 * 1024, 'f')));
-        QTest::newRow("full disk") << Fault::FullDisk << drop.bytes() << drop.sortedTree()
-                                   << drop.failures;
+        QTest::newRow("full disk")
+            << Fault::FullDisk << drop.bytes() << drop.sortedTree() << drop.failures;
     }
 }
 
@@ -477,7 +481,8 @@ void TestExportJob::plannedFolderSwappedForALink()
 
     const QString outside = work->filePath(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(outside + QStringLiteral("/S")));
-    QVERIFY(QDir().rename(dropFolder() + QStringLiteral("/G"), work->filePath(QStringLiteral("G"))));
+    QVERIFY(
+        QDir().rename(dropFolder() + QStringLiteral("/G"), work->filePath(QStringLiteral("G"))));
     QVERIFY(QFile::link(outside, dropFolder() + QStringLiteral("/G")));
     QString failure;
     QCOMPARE(plan.openFolder(plan.files()[0].folder, failure), -1);
@@ -559,9 +564,9 @@ void TestExportJob::noWritingThroughSymbolicLinks_data()
         addLight(drop, QStringLiteral("A"), 1);
         const QByteArray name = QByteArray("link to ") + target + ", where a .mlt must go";
         QTest::newRow(name.constData())
-            << QStringList{QStringLiteral("drop/A.mlt -> ") + QLatin1String(target)}
-            << drop.bytes()
-            << QStringList{QStringLiteral("drop/"), QStringLiteral("drop/A.mlt = ") + sha1(lightMlt[1]),
+            << QStringList{QStringLiteral("drop/A.mlt -> ") + QLatin1String(target)} << drop.bytes()
+            << QStringList{QStringLiteral("drop/"),
+                           QStringLiteral("drop/A.mlt = ") + sha1(lightMlt[1]),
                            QStringLiteral("outside/"), kept}
             << QList<ExportFailure>();
     }

@@ -1,8 +1,8 @@
 // The export job on file systems that fold case (a card's exFAT): designs whose names differ
 // only in case each get a file of their own, and on a nearly full card no design is lost.
 
-#include "exportjobfixture.h"
 #include "cardimage.h"
+#include "exportjobfixture.h"
 
 #include <QFileInfo>
 
@@ -92,8 +92,7 @@ void TestExportJobFolding::namesOnANearlyFullCard()
         QFile file(filler);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray block(64 * 1024, 'f');
-        while (file.write(block) == block.size() && file.flush()) {
-        }
+        while (file.write(block) == block.size() && file.flush()) { }
     }
     struct statvfs disk;
     QVERIFY(::statvfs(QFile::encodeName(dropFolder()).constData(), &disk) == 0);
@@ -134,10 +133,10 @@ void TestExportJobFolding::namesOnANearlyFullCard()
             if (tree.contains(line))
                 expected.append(line);
             else
-                QVERIFY2(failed.contains(names[d]),
-                         qPrintable(QStringLiteral("%1 clusters free: %2 is lost")
-                                        .arg(free)
-                                        .arg(names[d])));
+                QVERIFY2(
+                    failed.contains(names[d]),
+                    qPrintable(
+                        QStringLiteral("%1 clusters free: %2 is lost").arg(free).arg(names[d])));
         }
         if (!tree.contains(QStringLiteral("Zed/")))
             expected.clear(); // not even the group's folder fitted
@@ -145,9 +144,9 @@ void TestExportJobFolding::namesOnANearlyFullCard()
             expected = QStringList{QStringLiteral("Zed/")};
         expected.sort();
         QCOMPARE(tree, expected);
-        const auto designsFailed = std::count_if(names.begin(), names.end(), [&](const QString &name) {
-            return failed.contains(name);
-        });
+        const auto designsFailed =
+            std::count_if(names.begin(), names.end(),
+                          [&](const QString &name) { return failed.contains(name); });
         QCOMPARE(job.designsExported() + int(designsFailed), 3);
     }
 }

@@ -77,7 +77,8 @@ void TestExportJobReplace::replacedFileKeepsItsPermissions()
     struct stat status;
     QVERIFY(::stat(QFile::encodeName(earlier).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 07777), mode);
-    QVERIFY(::stat(QFile::encodeName(dropFolder() + QStringLiteral("/B.mlt")).constData(), &status) == 0);
+    QVERIFY(::stat(QFile::encodeName(dropFolder() + QStringLiteral("/B.mlt")).constData(), &status)
+            == 0);
     QCOMPARE(int(status.st_mode & 07777), 0644); // a new file: 0666 less the umask
 }
 

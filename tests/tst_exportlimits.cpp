@@ -211,7 +211,7 @@ private slots:
     void threadsAgainAfterExportsWithout();
 
 private:
-    QTemporaryDir store;  // designs.idx, designs.bin, payload
+    QTemporaryDir store;   // designs.idx, designs.bin, payload
     QStringList storeTree; // what velk-export --all writes without a limit
     QStringList payloadTree;
     std::unique_ptr<QTemporaryDir> work;
@@ -245,8 +245,9 @@ void TestExportLimits::initTestCase()
     QVERIFY(writeFile(store.filePath(QStringLiteral("payload")), payloadBytes(payload)));
 
     QTemporaryDir all;
-    QCOMPARE(velkExportAtLimit(1024, {"--store", store.path(), "export", "--to", all.path(),
-                                      "--all", "--quiet"})
+    QCOMPARE(velkExportAtLimit(1024,
+                               {"--store", store.path(), "export", "--to", all.path(), "--all",
+                                "--quiet"})
                  .status,
              0);
     storeTree = linkAwareTreeOf(all.path());
@@ -278,8 +279,9 @@ void TestExportLimits::velkExportAtALowOpenFileLimit_data()
 void TestExportLimits::velkExportAtALowOpenFileLimit()
 {
     QFETCH(int, limit);
-    const CommandRun run = velkExportAtLimit(
-        limit, {"--store", store.path(), "export", "--to", work->path(), "--all", "--quiet"});
+    const CommandRun run = velkExportAtLimit(limit,
+                                             {"--store", store.path(), "export", "--to",
+                                              work->path(), "--all", "--quiet"});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), run.err.left(400).constData());
     QCOMPARE(linkAwareTreeOf(work->path()), storeTree);
@@ -310,7 +312,8 @@ void TestExportLimits::descriptorsLeftForWriting()
         QSKIP("the undefined-behaviour checker opens a pipe to read an object's type");
 #endif
     for (const char *name : {"designs.bin", "payload"})
-        QVERIFY(QFile::copy(store.filePath(QLatin1String(name)), work->filePath(QLatin1String(name))));
+        QVERIFY(
+            QFile::copy(store.filePath(QLatin1String(name)), work->filePath(QLatin1String(name))));
     const QString drop = work->filePath(QStringLiteral("drop"));
     QVERIFY(QDir().mkdir(drop));
 
@@ -344,7 +347,8 @@ void TestExportLimits::threadsAgainAfterExportsWithout()
     QCOMPARE(child.exitStatus, QProcess::NormalExit);
     QCOMPARE(child.exitCode, 0);
     int exportedWithout = 0, exportsWithout = 0, before = 0, without = 0, with = 0, after = 0;
-    QCOMPARE(std::sscanf(child.out.constData(), "without=%d of %d, threads %d then %d; with=%d, threads %d",
+    QCOMPARE(std::sscanf(child.out.constData(),
+                         "without=%d of %d, threads %d then %d; with=%d, threads %d",
                          &exportedWithout, &exportsWithout, &before, &without, &with, &after),
              6);
     QCOMPARE(exportedWithout, exportsWithout);

@@ -67,8 +67,8 @@ private:
     ExportMimeData::Exporter dropExporter();
 
     QTemporaryDir store;
-    QHash<QString, qint64> offsets; // of each design in the store
-    std::unique_ptr<DirModel> model; // made when needed: its thread must not meet a fork
+    QHash<QString, qint64> offsets;      // of each design in the store
+    std::unique_ptr<DirModel> model;     // made when needed: its thread must not meet a fork
     std::unique_ptr<QTemporaryDir> base; // where DragOutFolders makes its folders
     int exports = 0;
 };
@@ -131,8 +131,8 @@ void TestExportMimeData::formatsOfferPayloadAndFiles()
     QFETCH(bool, withStore);
 
     DragOutFolders folders(base->path());
-    const StoreSnapshot snapshot =
-        withStore ? StoreSnapshot::of(DesignStore(store.path())) : StoreSnapshot();
+    const StoreSnapshot snapshot = withStore ? StoreSnapshot::of(DesignStore(store.path()))
+                                             : StoreSnapshot();
     const ExportMimeData data(QByteArrayLiteral("\x01\x00"), snapshot, folders, dropExporter());
     QStringList formats{"velk/mlt", "text/uri-list"};
     if (withStore)
@@ -176,16 +176,14 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce_data()
         return data->data(DragPayload::mimeType);
     };
     const QHash<QString, qint64> at = offsets;
-    QTest::newRow("group")
-        << bytesOf([=](DragPayload &p) {
-               p.writeFolder(QStringLiteral("Gardens"));
-               p.writeFolder(QStringLiteral("Beds"));
-               p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
-               p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
-               p.writeEndOfFolder();
-               p.writeEndOfFolder();
-           })
-        << QStringList{"Gardens"};
+    QTest::newRow("group") << bytesOf([=](DragPayload &p) {
+        p.writeFolder(QStringLiteral("Gardens"));
+        p.writeFolder(QStringLiteral("Beds"));
+        p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
+        p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
+        p.writeEndOfFolder();
+        p.writeEndOfFolder();
+    }) << QStringList{"Gardens"};
     // Named so that the order of the payload is not the order of the names, with a name the
     // drop numbers and one it makes a path component of.
     QTest::newRow("designs and a subgroup")
@@ -201,16 +199,14 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce_data()
         << QStringList{"Rose bed.mlt", "Terrace", "Compact_galley.mlt", "Rose bed (2).mlt",
                        "Herb bed.mlt"};
     // A group without a name is the folder it is dropped on: what is in it is at the top.
-    QTest::newRow("group without a name")
-        << bytesOf([=](DragPayload &p) {
-               p.writeFolder(QString());
-               p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
-               p.writeFolder(QStringLiteral("Beds"));
-               p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
-               p.writeEndOfFolder();
-               p.writeEndOfFolder();
-           })
-        << QStringList{"Rose bed.mlt", "Beds"};
+    QTest::newRow("group without a name") << bytesOf([=](DragPayload &p) {
+        p.writeFolder(QString());
+        p.writeDesign(QStringLiteral("Rose bed"), 4, at["Rose bed"]);
+        p.writeFolder(QStringLiteral("Beds"));
+        p.writeDesign(QStringLiteral("Herb bed"), 3, at["Herb bed"]);
+        p.writeEndOfFolder();
+        p.writeEndOfFolder();
+    }) << QStringList{"Rose bed.mlt", "Beds"};
 }
 
 void TestExportMimeData::uriListMakesTheDropsTreeOnce()

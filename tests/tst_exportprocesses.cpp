@@ -46,7 +46,8 @@ qint64 monotonicNs()
     if (peers > 0) {
         writeFile(job + QStringLiteral("/ready.%1").arg(QCoreApplication::applicationPid()), {});
         const QDeadlineTimer deadline(30000);
-        while (QDir(job).entryList({QStringLiteral("ready.*")}).size() < peers && !deadline.hasExpired())
+        while (QDir(job).entryList({QStringLiteral("ready.*")}).size() < peers
+               && !deadline.hasExpired())
             QThread::msleep(1);
     }
 
@@ -127,7 +128,8 @@ void TestExportProcesses::writePayload(int folders, int perFolder,
             const int index = (f + d) % int(designs.size());
             payload.writeDesign(QStringLiteral("D%1").arg(d), designs[size_t(index)].recordCount,
                                 designs[size_t(index)].offset);
-            fullTree.append(QStringLiteral("%1/D%2.mlt = %3").arg(folder).arg(d).arg(sha1(mlt[index])));
+            fullTree.append(
+                QStringLiteral("%1/D%2.mlt = %3").arg(folder).arg(d).arg(sha1(mlt[index])));
         }
     }
     fullTree.sort();
@@ -213,12 +215,11 @@ void TestExportProcesses::killedDropLeavesNothingInTheWay()
     for (const QString &line : killed)
         QVERIFY2(fullTree.contains(line), qPrintable(line));
 
-    ExportJob again(job->filePath(QStringLiteral("designs.bin")), dropFolder,
-                    [&] {
-                        QFile payload(job->filePath(QStringLiteral("payload")));
-                        payload.open(QIODevice::ReadOnly);
-                        return payload.readAll();
-                    }());
+    ExportJob again(job->filePath(QStringLiteral("designs.bin")), dropFolder, [&] {
+        QFile payload(job->filePath(QStringLiteral("payload")));
+        payload.open(QIODevice::ReadOnly);
+        return payload.readAll();
+    }());
     QVERIFY(again.run());
     QCOMPARE(linkAwareTreeOf(dropFolder), fullTree);
 }

@@ -96,8 +96,9 @@ void TestExportWarning::storeChanged()
     outcome.storeChanged = true;
     const std::unique_ptr<QMessageBox> box(shownWarning(window, outcome));
     QVERIFY(box);
-    QCOMPARE(box->text(), QStringLiteral("The design store changed since it was read; the "
-                                         "catalogue has been reloaded. Drag the designs again."));
+    QCOMPARE(box->text(),
+             QStringLiteral("The design store changed since it was read; the "
+                            "catalogue has been reloaded. Drag the designs again."));
     QCOMPARE(box->informativeText(), QString());
     QCOMPARE(box->detailedText(), details);
     QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);

@@ -36,9 +36,9 @@ QString times(const QString &text, int count)
     return text.repeated(count);
 }
 
-const QString Accented = QStringLiteral("\u00e9");          // 2 bytes in UTF-8, 1 UTF-16 unit
-const QString Emoji = QStringLiteral("\U0001F600");         // 4 bytes, 2 units
-const QString AccentedE = QStringLiteral("e\u0301");        // one character of 3 bytes, 2 units
+const QString Accented = QStringLiteral("\u00e9");   // 2 bytes in UTF-8, 1 UTF-16 unit
+const QString Emoji = QStringLiteral("\U0001F600");  // 4 bytes, 2 units
+const QString AccentedE = QStringLiteral("e\u0301"); // one character of 3 bytes, 2 units
 
 // The bytes of a folder's device, then of its inode, as NameClaims tells folders apart.
 QByteArray identityOf(int handle)
@@ -69,8 +69,8 @@ QStringList standInEntries(const QString &folder)
 {
     QStringList entries;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral(".velk-*.names")},
-                                             QDir::Dirs | QDir::Hidden)) {
+    for (const QString &name :
+         dir.entryList({QStringLiteral(".velk-*.names")}, QDir::Dirs | QDir::Hidden)) {
         entries += QDir(dir.filePath(name)).entryList(QDir::Files | QDir::Hidden);
     }
     return entries;
@@ -141,9 +141,8 @@ void TestFileNames::initTestCase()
     QVERIFY(QDir().mkdir(folderOf(-1)));
     for (int card = 0; card < 2; ++card) {
         QVERIFY(QDir().mkdir(folderOf(card)));
-        cards[card].problem =
-            cards[card].image.mount(folderOf(card) + QStringLiteral(".img"), folderOf(card),
-                                    cards[card].format);
+        cards[card].problem = cards[card].image.mount(folderOf(card) + QStringLiteral(".img"),
+                                                      folderOf(card), cards[card].format);
     }
 }
 
@@ -152,8 +151,8 @@ QString TestFileNames::folderOf(int card)
     return work.filePath(card < 0 ? QStringLiteral("disk") : QString::fromLatin1(cards[card].name));
 }
 
-void TestFileNames::addRow(const char *name, const QStringList &entries,
-                           const QStringList &onCard, const QStringList &onDisk)
+void TestFileNames::addRow(const char *name, const QStringList &entries, const QStringList &onCard,
+                           const QStringList &onDisk)
 {
     QTest::addRow("disk: %s", name) << -1 << entries << onDisk;
     for (int card = 0; card < 2; ++card)
@@ -172,21 +171,20 @@ void TestFileNames::designNames_data()
                               QStringLiteral("<angle>"),     QStringLiteral("pipe|x"),
                               QStringLiteral("tab\tstop"),   QStringLiteral("bell\a")};
     addRow("characters a card refuses", refused,
-           withMlt({QStringLiteral("Bath_ small"), QStringLiteral("What_"),
-                    QStringLiteral("Star_"), QStringLiteral("Quote_d"), QStringLiteral("_angle_"),
-                    QStringLiteral("pipe_x"), QStringLiteral("tab_stop"), QStringLiteral("bell_")}),
+           withMlt({QStringLiteral("Bath_ small"), QStringLiteral("What_"), QStringLiteral("Star_"),
+                    QStringLiteral("Quote_d"), QStringLiteral("_angle_"), QStringLiteral("pipe_x"),
+                    QStringLiteral("tab_stop"), QStringLiteral("bell_")}),
            withMlt(refused));
-    addRow("names mapped alike are numbered", QStringList{QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")},
+    addRow("names mapped alike are numbered",
+           QStringList{QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")},
            QStringList{QStringLiteral("a_b.mlt"), QStringLiteral("a_b (2).mlt"),
                        QStringLiteral("a_b (3).mlt")},
            withMlt({QStringLiteral("a:b"), QStringLiteral("a?b"), QStringLiteral("a_b")}));
     addRow("a trailing dot before .mlt", QStringList{QStringLiteral("Trail.")},
-           QStringList{QStringLiteral("Trail..mlt")},
-           QStringList{QStringLiteral("Trail..mlt")});
+           QStringList{QStringLiteral("Trail..mlt")}, QStringList{QStringLiteral("Trail..mlt")});
 
     const QString latin127 = QStringLiteral("a") + times(Accented, 126);
-    addRow("127 Latin-1 letters, 126 accented", QStringList{latin127},
-           withMlt({latin127}),
+    addRow("127 Latin-1 letters, 126 accented", QStringList{latin127}, withMlt({latin127}),
            withMlt({QStringLiteral("a") + times(Accented, 125)}));
     const QString latin124 = times(Accented, 124);
     addRow("the second design of 124 accented letters", QStringList{latin124, latin124},
@@ -195,20 +193,19 @@ void TestFileNames::designNames_data()
                        times(Accented, 123) + QStringLiteral(" (2).mlt")});
     const QString longX = times(Accented, 130) + QStringLiteral("x");
     const QString longY = times(Accented, 130) + QStringLiteral("y");
-    addRow("two long names shortened alike", QStringList{longX, longY},
-           withMlt({longX, longY}),
+    addRow("two long names shortened alike", QStringList{longX, longY}, withMlt({longX, longY}),
            QStringList{times(Accented, 125) + QStringLiteral(".mlt"),
                        times(Accented, 123) + QStringLiteral(" (2).mlt")});
     addRow("300 ASCII letters", QStringList{times(QStringLiteral("x"), 300)},
-           withMlt({times(QStringLiteral("x"), 251)}),
-           withMlt({times(QStringLiteral("x"), 251)}));
+           withMlt({times(QStringLiteral("x"), 251)}), withMlt({times(QStringLiteral("x"), 251)}));
     addRow("300 accented letters", QStringList{times(Accented, 300)},
-           withMlt({times(Accented, 251)}),
-           withMlt({times(Accented, 125)}));
-    addRow("a character beyond 16 bits is not split", QStringList{times(Emoji, 70), times(Emoji, 200)},
+           withMlt({times(Accented, 251)}), withMlt({times(Accented, 125)}));
+    addRow("a character beyond 16 bits is not split",
+           QStringList{times(Emoji, 70), times(Emoji, 200)},
            withMlt({times(Emoji, 70), times(Emoji, 125)}),
            withMlt({times(Emoji, 62), times(Emoji, 61) + QStringLiteral(" (2)")}));
-    addRow("an accent stays with its letter", QStringList{times(AccentedE, 100), times(AccentedE, 200)},
+    addRow("an accent stays with its letter",
+           QStringList{times(AccentedE, 100), times(AccentedE, 200)},
            withMlt({times(AccentedE, 100), times(AccentedE, 125)}),
            withMlt({times(AccentedE, 83), times(AccentedE, 82) + QStringLiteral(" (2)")}));
 }
@@ -224,12 +221,14 @@ void TestFileNames::folderNames_data()
     addRow("characters a card refuses", QStringList{QStringLiteral("Bath: small")},
            QStringList{QStringLiteral("Bath_ small/"), QStringLiteral("Bath_ small/d.mlt")},
            QStringList{QStringLiteral("Bath: small/"), QStringLiteral("Bath: small/d.mlt")});
-    addRow("a trailing dot or space", QStringList{QStringLiteral("Trail."), QStringLiteral("Space ")},
+    addRow("a trailing dot or space",
+           QStringList{QStringLiteral("Trail."), QStringLiteral("Space ")},
            QStringList{QStringLiteral("Space_/"), QStringLiteral("Space_/d.mlt"),
                        QStringLiteral("Trail_/"), QStringLiteral("Trail_/d.mlt")},
            QStringList{QStringLiteral("Space /"), QStringLiteral("Space /d.mlt"),
                        QStringLiteral("Trail./"), QStringLiteral("Trail./d.mlt")});
-    addRow("names mapped alike are one folder", QStringList{QStringLiteral("Gear?"), QStringLiteral("Gear*")},
+    addRow("names mapped alike are one folder",
+           QStringList{QStringLiteral("Gear?"), QStringLiteral("Gear*")},
            QStringList{QStringLiteral("Gear_/"), QStringLiteral("Gear_/d (2).mlt"),
                        QStringLiteral("Gear_/d.mlt")},
            QStringList{QStringLiteral("Gear*/"), QStringLiteral("Gear*/d.mlt"),

@@ -29,7 +29,8 @@ QByteArray designBytes(int i)
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot, QDir::Name);
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // Makes linkat() with AT_EMPTY_PATH fail with ENOENT for this process from now on, as a kernel
@@ -111,13 +112,15 @@ void TestFileReplacer::namesFilesWithoutProc()
     QVERIFY(work.isValid());
     constexpr int Designs = 15;
     for (int i = 0; i < Designs; i += 3)
-        QVERIFY(QFile(work.filePath(QStringLiteral("Design %1.mlt").arg(i))).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(work.filePath(QStringLiteral("Design %1.mlt").arg(i)))
+                    .open(QIODevice::WriteOnly));
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         // Only what a forked copy of a Qt program may do: system calls, and the replacer.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
             ::_exit(100);
         }

@@ -66,8 +66,8 @@ void TestFilingArena::resetHandsOutZeroedMemory()
     for (int round = 0; round < 20; ++round) {
         for (size_t total = 0; total < 4096u * size_t(1 + round % 5);) {
             const size_t size = 1 + random() % 300;
-            auto *piece = static_cast<unsigned char *>(
-                random() % 2 ? arena.allocateAtBack(size, 8) : arena.allocate(size, 8));
+            auto *piece = static_cast<unsigned char *>(random() % 2 ? arena.allocateAtBack(size, 8)
+                                                                    : arena.allocate(size, 8));
             QVERIFY(std::all_of(piece, piece + size, [](unsigned char byte) { return byte == 0; }));
             std::fill(piece, piece + size, 0xAB);
             total += size;

@@ -60,7 +60,10 @@ class TestFirstView : public QObject
     Q_OBJECT
 
 public:
-    explicit TestFirstView(const QString &testHome) : testHome(testHome) {}
+    explicit TestFirstView(const QString &testHome)
+        : testHome(testHome)
+    {
+    }
 
 private slots:
     void opensAtHome_data();
@@ -72,19 +75,18 @@ private:
 
 void TestFirstView::opensAtHome_data()
 {
-    QTest::addColumn<QString>("home");       // relative to the test's folder, "/" for the root
+    QTest::addColumn<QString>("home");        // relative to the test's folder, "/" for the root
     QTest::addColumn<QStringList>("folders"); // made first, relative to the test's folder
 
     // Far more rows above home than the view has room for: home is in view only if it is
     // scrolled to once the folders above it have been read and sorted.
-    QTest::newRow("among many folders")
-        << "crowded/m"
-        << numbered("crowded", "a", 150) + numbered("crowded", "z", 150)
-               + QStringList{"crowded/m/first", "crowded/m/second"};
+    QTest::newRow("among many folders") << "crowded/m"
+                                        << numbered("crowded", "a", 150)
+            + numbered("crowded", "z", 150) + QStringList{"crowded/m/first", "crowded/m/second"};
     QTest::newRow("deep down, with folders at each level")
         << "d1/d2/d3/home"
         << numbered("d1", "c", 40) + numbered("d1/d2", "c", 40) + numbered("d1/d2/d3", "c", 40)
-               + QStringList{"d1/d2/d3/home/first"};
+            + QStringList{"d1/d2/d3/home/first"};
     QTest::newRow("the root itself") << "/" << QStringList();
 }
 

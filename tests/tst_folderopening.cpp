@@ -85,8 +85,7 @@ void TestFolderOpening::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(QStringLiteral("c"), drop + QStringLiteral("/a/b/link")));
     QVERIFY(QFile::link(drop + QStringLiteral("/a"), drop + QStringLiteral("/a/up")));
-    QVERIFY(QFile::link(work.filePath(QStringLiteral("outside")),
-                        drop + QStringLiteral("/a/out")));
+    QVERIFY(QFile::link(work.filePath(QStringLiteral("outside")), drop + QStringLiteral("/a/out")));
 }
 
 void TestFolderOpening::opensBeneath_data()
@@ -121,8 +120,7 @@ void TestFolderOpening::opensBeneath()
     QFETCH(bool, nameByName);
     if (nameByName && !systemcallfilter::isAvailable())
         QSKIP("no system call filter for this architecture");
-    QCOMPARE(openInChild(drop, path, drop + QLatin1Char('/') + QFile::decodeName(path),
-                         nameByName),
+    QCOMPARE(openInChild(drop, path, drop + QLatin1Char('/') + QFile::decodeName(path), nameByName),
              error);
 }
 

@@ -3,8 +3,8 @@
 // card's exFAT, which has no unnamed files; there, with real exports killed mid-way too.
 
 #include "cardimage.h"
-#include "exportjob.h"
 #include "exportfixture.h"
+#include "exportjob.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -162,9 +162,11 @@ void TestLeftovers::removesWhatAKilledExportLeft()
         QStringLiteral("Group/Sub/.velk-deaddrop.names/Shelf/"),
     };
     for (const QString &entry : dead) {
-        QVERIFY(entry.endsWith(QLatin1Char('/')) ? makeFolder(top + entry)
-                : makeFile(top + entry, entry.endsWith(QStringLiteral(".part")) ? "half a design"
-                                                                               : QByteArray()));
+        QVERIFY(entry.endsWith(QLatin1Char('/'))
+                    ? makeFolder(top + entry)
+                    : makeFile(top + entry,
+                               entry.endsWith(QStringLiteral(".part")) ? "half a design"
+                                                                       : QByteArray()));
     }
     QStringList kept{
         // A live export's.
@@ -194,7 +196,8 @@ void TestLeftovers::removesWhatAKilledExportLeft()
         const QString path = top + line.section(QStringLiteral(" "), 0, 0);
         if (line.contains(QStringLiteral(" -> ")))
             QCOMPARE(::symlink(QFile::encodeName(work->path()).constData(),
-                               QFile::encodeName(path).constData()), 0);
+                               QFile::encodeName(path).constData()),
+                     0);
         else if (line.endsWith(QLatin1Char('/')))
             QVERIFY(makeFolder(path));
     }
@@ -312,7 +315,10 @@ void TestLeftovers::writeLargeStore(const QString &folder, QStringList &tree)
         tree << QStringLiteral("Group%1/").arg(i % 2)
              << QStringLiteral("Group%1/Sub%2/").arg(i % 2).arg(i % 6)
              << QStringLiteral("Group%1/Sub%2/Design %3.mlt = %4")
-                    .arg(i % 2).arg(i % 6).arg(i).arg(sha1(mltOf(records, Distinct)));
+                    .arg(i % 2)
+                    .arg(i % 6)
+                    .arg(i)
+                    .arg(sha1(mltOf(records, Distinct)));
     }
     QVERIFY(writer.writeTo(folder));
     tree.removeDuplicates();
@@ -321,8 +327,8 @@ void TestLeftovers::writeLargeStore(const QString &folder, QStringList &tree)
 
 QStringList TestLeftovers::exportAll(const QString &store) const
 {
-    return {QStringLiteral("--store"), store, QStringLiteral("export"), QStringLiteral("--to"),
-            dropFolder(), QStringLiteral("--all")};
+    return {QStringLiteral("--store"), store,        QStringLiteral("export"),
+            QStringLiteral("--to"),    dropFolder(), QStringLiteral("--all")};
 }
 
 QTEST_GUILESS_MAIN(TestLeftovers)

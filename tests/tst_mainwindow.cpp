@@ -180,8 +180,7 @@ void TestMainWindow::readsIndexBesideExecutable_data()
 {
     QTest::addColumn<bool>("storeBesideExecutable");
     QTest::addColumn<QStringList>("groups");
-    QTest::newRow("store beside the executable") << true
-                                                 << QStringList{"Beside", "Executable"};
+    QTest::newRow("store beside the executable") << true << QStringList{"Beside", "Executable"};
     QTest::newRow("store in the working directory only") << false << QStringList();
 }
 
@@ -216,8 +215,8 @@ void TestMainWindow::closingTheWindowEndsTheLoopWithZero()
 {
     MainWindow window;
     const QPointer<MainWindow> alive(&window);
-    const QMetaObject::Connection quitOnClose =
-        connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
+    const QMetaObject::Connection quitOnClose = connect(qApp, &QApplication::lastWindowClosed, qApp,
+                                                        &QApplication::quit);
     QSignalSpy lastWindowClosed(qApp, &QApplication::lastWindowClosed);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

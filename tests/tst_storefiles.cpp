@@ -152,8 +152,9 @@ void TestStoreFiles::addTable(const QList<Command> &commands)
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("command");
 
-    const std::pair<const char *, Kind> kinds[] = {
-        {"named pipe", Kind::Pipe}, {"/dev/zero", Kind::Device}, {"folder", Kind::Folder}};
+    const std::pair<const char *, Kind> kinds[] = {{"named pipe", Kind::Pipe},
+                                                   {"/dev/zero", Kind::Device},
+                                                   {"folder", Kind::Folder}};
     for (const char *file : {"designs.idx", "designs.bin"}) {
         for (const auto &[kindName, kind] : kinds) {
             for (const Command &command : commands) {
@@ -227,8 +228,7 @@ void TestStoreFiles::windowFollowsIntoAPipe()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildEnvironment), QStringLiteral("follow"));
     process.setProcessEnvironment(environment);
-    QVERIFY2(run(process, QCoreApplication::applicationFilePath(), {store}),
-             "the window hung");
+    QVERIFY2(run(process, QCoreApplication::applicationFilePath(), {store}), "the window hung");
     QCOMPARE(process.exitCode(), 0);
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
     QVERIFY(lines.size() >= 2);

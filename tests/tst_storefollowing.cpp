@@ -280,8 +280,8 @@ void TestStoreFollowing::catalogueKeptUntilIndexIsWhole()
     if (indexBytes < 0)
         QVERIFY(QFile::remove(store.indexPath()));
     else
-        QVERIFY(save(store.indexPath(), storeOf(second).indexBytes().left(indexBytes),
-                     Save::InPlace));
+        QVERIFY(
+            save(store.indexPath(), storeOf(second).indexBytes().left(indexBytes), Save::InPlace));
 
     QTest::qWait(1000);
     QCOMPARE(contentsOf(view), contentsOf(first));
@@ -368,12 +368,13 @@ void TestStoreFollowing::dropChecksTheStore()
     }
 
     QMimeData data;
-    data.setData(DragPayload::mimeType, payloadOf({{"Door", offsetIn(first, "Door")},
-                                                   {"Rose", offsetIn(first, "Rose")}}));
+    data.setData(DragPayload::mimeType,
+                 payloadOf({{"Door", offsetIn(first, "Door")}, {"Rose", offsetIn(first, "Rose")}}));
     QWidget window;
     auto *runner = new ExportRunner(&window);
     ExportOutcome outcome;
-    connect(runner, &ExportRunner::finished, this, [&](const ExportOutcome &ended) { outcome = ended; });
+    connect(runner, &ExportRunner::finished, this,
+            [&](const ExportOutcome &ended) { outcome = ended; });
     DirModel model;
     model.setStore(loaded);
     model.setRunner(runner);
@@ -393,10 +394,11 @@ void TestStoreFollowing::dropChecksTheStore()
     QVERIFY(QDir().mkdir(reference));
     QVERIFY(unchecked.dropMimeData(&data, Qt::CopyAction, -1, -1, unchecked.index(reference)));
     QCOMPARE(FolderTree::linesOf(drop), FolderTree::linesOf(reference));
-    QCOMPARE(FolderTree::linesOf(drop),
-             (QStringList{FolderTree::folderLine("Picked"),
-                          FolderTree::fileLine("Picked/Door.mlt", MltReference::mltOf(recordsOf(1))),
-                          FolderTree::fileLine("Picked/Rose.mlt", MltReference::mltOf(recordsOf(4)))}));
+    QCOMPARE(
+        FolderTree::linesOf(drop),
+        (QStringList{FolderTree::folderLine("Picked"),
+                     FolderTree::fileLine("Picked/Door.mlt", MltReference::mltOf(recordsOf(1))),
+                     FolderTree::fileLine("Picked/Rose.mlt", MltReference::mltOf(recordsOf(4)))}));
 }
 
 // The store rewritten in place while the writers work, every design moved: whatever was read
@@ -421,7 +423,8 @@ void TestStoreFollowing::storeRewrittenDuringExport()
     QVERIFY(store.writeTo(storeFolder));
     StoreWriter rewritten;
     for (const Design &design : std::as_const(reversed))
-        rewritten.addDesign(design.group, design.subgroup, design.name, recordsOf(design.seed, 100));
+        rewritten.addDesign(design.group, design.subgroup, design.name,
+                            recordsOf(design.seed, 100));
     const QString drop = folder.filePath(QStringLiteral("drop"));
     QVERIFY(QDir().mkdir(drop));
 
@@ -492,7 +495,8 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
         dirView->expand(folders->index(dropArea));
         const QRect row = dirView->visualRect(bIndex);
         return folders->rowCount(folders->index(dropArea)) == 3
-            && dirView->viewport()->rect().contains(row) && dirView->indexAt(row.center()) == bIndex;
+            && dirView->viewport()->rect().contains(row)
+            && dirView->indexAt(row.center()) == bIndex;
     };
     auto dropOnB = [&](QMimeData *data) {
         if (!QTest::qWaitFor(bInView, 5000))
@@ -521,9 +525,10 @@ void TestStoreFollowing::windowReloadsAfterDropOnChangedStore()
     QCOMPARE(view->loadedStore(), StoreSnapshot::of(DesignStore(storeFolder)));
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings[0]->text(), QStringLiteral("The design store changed since it was read; "
-                                                 "the catalogue has been reloaded. Drag the "
-                                                 "designs again."));
+    QCOMPARE(warnings[0]->text(),
+             QStringLiteral("The design store changed since it was read; "
+                            "the catalogue has been reloaded. Drag the "
+                            "designs again."));
     delete warnings[0];
 
     const std::unique_ptr<QMimeData> after(view->mimeData({door}));

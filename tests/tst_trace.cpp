@@ -104,8 +104,7 @@ void TestTrace::groupDragWhateverStandardOutputIs()
         const int flags = ::fcntl(writeEnd, F_GETFL);
         ::fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
         const QByteArray block(4096, 'x');
-        while (::write(writeEnd, block.constData(), size_t(block.size())) > 0) {
-        }
+        while (::write(writeEnd, block.constData(), size_t(block.size())) > 0) { }
         QCOMPARE(errno, EAGAIN);
         ::fcntl(writeEnd, F_SETFL, flags);
     }

@@ -8,8 +8,8 @@
 #include "velkitem.h"
 #include "velkview.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -124,11 +124,13 @@ void TestVelkExport::initTestCase()
     add("Kitchens", "Galley", "Compact");
     add("Kitchens", "Galley", "Pantry");
     add("Kitchens", "Island", "Bar");
-    add("G\xe4rten", "Terrasse", "Gro\xdf" "e Terrasse");  // Latin-1 letters
-    add("Kitchens", "Galley", "Compact");                   // a second design of one name
-    add("a/b", "c\\d", "e/\\f");                            // separators inside names
+    add("G\xe4rten", "Terrasse",
+        "Gro\xdf"
+        "e Terrasse");                    // Latin-1 letters
+    add("Kitchens", "Galley", "Compact"); // a second design of one name
+    add("a/b", "c\\d", "e/\\f");          // separators inside names
     add("a/b", "c\\d", "plain");
-    add("Offices", "", "");                                 // empty names
+    add("Offices", "", ""); // empty names
     writer.addIndexRecord("Offices", "Open", "No records", 0, 0);
     QVERIFY(writer.writeTo(store.path()));
     catalogue = std::make_unique<VELKView>();
@@ -176,11 +178,12 @@ QStringList TestVelkExport::droppedTree(const QList<QTreeWidgetItem *> &items)
 
 void TestVelkExport::exportEqualsDrop_data()
 {
-    QTest::addColumn<QStringList>("arguments");  // the items, as velk-export takes them
+    QTest::addColumn<QStringList>("arguments");    // the items, as velk-export takes them
     QTest::addColumn<QList<QStringList>>("paths"); // the same items in the catalogue
 
     const QString gaerten = QString::fromLatin1("G\xe4rten");
-    const QString terrasse = QString::fromLatin1("Gro\xdf" "e Terrasse");
+    const QString terrasse = QString::fromLatin1("Gro\xdf"
+                                                 "e Terrasse");
     QTest::newRow("a group") << QStringList{"Kitchens"} << QList<QStringList>{{"Kitchens"}};
     QTest::newRow("a subgroup") << QStringList{"Kitchens/Island"}
                                 << QList<QStringList>{{"Kitchens", "Island"}};
@@ -190,13 +193,14 @@ void TestVelkExport::exportEqualsDrop_data()
     QTest::newRow("a group and one of its designs")
         << QStringList{"Kitchens", "Kitchens/Island/Bar"}
         << QList<QStringList>{{"Kitchens"}, {"Kitchens", "Island", "Bar"}};
-    QTest::newRow("separators in names")
-        << QStringList{"a\\/b/c\\\\d/e\\/\\\\f", "a\\/b"}
-        << QList<QStringList>{{"a/b", "c\\d", "e/\\f"}, {"a/b"}};
-    QTest::newRow("two designs of one name") << QStringList{"Kitchens/Galley/Compact"}
-                                             << QList<QStringList>{{"Kitchens", "Galley", "Compact"}};
+    QTest::newRow("separators in names") << QStringList{"a\\/b/c\\\\d/e\\/\\\\f", "a\\/b"}
+                                         << QList<QStringList>{{"a/b", "c\\d", "e/\\f"}, {"a/b"}};
+    QTest::newRow("two designs of one name")
+        << QStringList{"Kitchens/Galley/Compact"}
+        << QList<QStringList>{{"Kitchens", "Galley", "Compact"}};
     QTest::newRow("empty names and no records")
-        << QStringList{"Offices", "Offices//"} << QList<QStringList>{{"Offices"}, {"Offices", "", ""}};
+        << QStringList{"Offices", "Offices//"}
+        << QList<QStringList>{{"Offices"}, {"Offices", "", ""}};
 }
 
 void TestVelkExport::exportEqualsDrop()
@@ -222,7 +226,8 @@ void TestVelkExport::listRoundTrips()
 {
     const Run listed = velkExport({"--store", store.path(), "list"});
     QCOMPARE(listed.status, 0);
-    const QStringList lines = QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     QList<QTreeWidgetItem *> inOrder;
     for (QTreeWidgetItemIterator it(catalogue.get()); *it; ++it)
@@ -232,7 +237,8 @@ void TestVelkExport::listRoundTrips()
     for (QTreeWidgetItem *item : inOrder) {
         const QString path = lines[line++];
         QTemporaryDir into;
-        const Run exported = velkExport({"--store", store.path(), "export", "--to", into.path(), path});
+        const Run exported = velkExport(
+            {"--store", store.path(), "export", "--to", into.path(), path});
         QVERIFY2(exported.status == 0, qPrintable(path + ": " + exported.err));
         // A line names every design of its name: those are the items it selects.
         QList<QTreeWidgetItem *> same;
@@ -261,8 +267,14 @@ void TestVelkExport::listAsJson()
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray groups = document.object().value("groups").toArray();
     QCOMPARE(groups.size(), catalogue->topLevelItemCount());
-    const QJsonObject bar = groups[0].toObject().value("subgroups").toArray()[1].toObject()
-                                .value("designs").toArray()[0].toObject();
+    const QJsonObject bar = groups[0]
+                                .toObject()
+                                .value("subgroups")
+                                .toArray()[1]
+                                .toObject()
+                                .value("designs")
+                                .toArray()[0]
+                                .toObject();
     const auto *item = static_cast<VELKItem *>(catalogue->topLevelItem(0)->child(1)->child(0));
     QCOMPARE(bar.value("name").toString(), QStringLiteral("Bar"));
     QCOMPARE(bar.value("recordCount").toInt(), item->getRecordCount());
@@ -289,8 +301,8 @@ void TestVelkExport::listAsJsonKeepsOffsetsExact()
     QCOMPARE(listed.status, 0);
     const QRegularExpression written(QStringLiteral("\"offset\": %1\\b").arg(offset));
     QVERIFY2(QString::fromUtf8(listed.out).contains(written), listed.out.constData());
-    const QJsonValue design = QJsonDocument::fromJson(listed.out)["groups"][0]["subgroups"][0]
-                                                                 ["designs"][0]["offset"];
+    const QJsonValue design = QJsonDocument::fromJson(
+        listed.out)["groups"][0]["subgroups"][0]["designs"][0]["offset"];
     QCOMPARE(design.toInteger(), offset);
 }
 
@@ -342,7 +354,8 @@ void TestVelkExport::exitStatus_data()
     QTest::newRow("unknown command") << QStringList{"--store", "STORE", "copy"} << 2;
     QTest::newRow("unknown option") << QStringList{"--store", "STORE", "list", "--fast"} << 2;
     QTest::newRow("export without --to") << QStringList{"--store", "STORE", "export", "--all"} << 2;
-    QTest::newRow("export of nothing") << QStringList{"--store", "STORE", "export", "--to", "TO"} << 2;
+    QTest::newRow("export of nothing")
+        << QStringList{"--store", "STORE", "export", "--to", "TO"} << 2;
     QTest::newRow("items and --all")
         << QStringList{"--store", "STORE", "export", "--to", "TO", "--all", "Kitchens"} << 2;
     QTest::newRow("a missing store") << QStringList{"--store", "STORE/missing", "list"} << 2;
@@ -350,10 +363,12 @@ void TestVelkExport::exitStatus_data()
         << QStringList{"--store", "STORE/missing", "export", "--to", "TO", "--all"} << 2;
     QTest::newRow("a --to folder that does not exist")
         << QStringList{"--store", "STORE", "export", "--to", "TO/missing", "--all"} << 2;
-    QTest::newRow("a --to that is a file")
-        << QStringList{"--store", "STORE/designs.idx", "export", "--to", "STORE/designs.bin", "--all"} << 2;
+    QTest::newRow("a --to that is a file") << QStringList{"--store", "STORE/designs.idx", "export",
+                                                          "--to",    "STORE/designs.bin", "--all"}
+                                           << 2;
     QTest::newRow("an unknown item among known ones")
-        << QStringList{"--store", "STORE", "export", "--to", "TO", "Kitchens", "Kitchens/Nope"} << 2;
+        << QStringList{"--store", "STORE", "export", "--to", "TO", "Kitchens", "Kitchens/Nope"}
+        << 2;
     QTest::newRow("a path that is no path")
         << QStringList{"--store", "STORE", "export", "--to", "TO", "Kitchens\\x"} << 2;
     QTest::newRow("the store named by its index")
@@ -404,10 +419,12 @@ void TestVelkExport::writeLargeStore(const QString &folder, QByteArray &mlt)
     StoreWriter writer;
     const QList<ComponentRecord> records = recordsOf(3, 100);
     for (int i = 0; i < LargeDesigns; ++i)
-        writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i), records);
+        writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i),
+                         records);
     QVERIFY(writer.writeTo(folder));
     QTemporaryDir one;
-    QCOMPARE(velkExport({"--store", folder, "export", "--to", one.path(), "Big/Sub0/D0"}).status, 0);
+    QCOMPARE(velkExport({"--store", folder, "export", "--to", one.path(), "Big/Sub0/D0"}).status,
+             0);
     QFile file(one.filePath(QStringLiteral("D0.mlt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     mlt = file.readAll();
@@ -530,8 +547,8 @@ void TestVelkExport::exportWithNoThreadToBeHad()
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("setpriv"),
-                  {"--reuid=65534", "--regid=65534", "--clear-groups", "prlimit", "--nproc=1",
-                   "--", QStringLiteral(VELK_EXPORT), "--store", large.path(), "export", "--to",
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", "prlimit", "--nproc=1", "--",
+                   QStringLiteral(VELK_EXPORT), "--store", large.path(), "export", "--to",
                    work->path(), "--all", "--quiet"});
     QVERIFY(process.waitForFinished(120000));
     const QByteArray errors = process.readAllStandardError();

@@ -60,7 +60,8 @@ QString outline(const QTreeWidget &view, bool withValues = false)
 QString outline(const CatalogueTree::Node &node)
 {
     if (node.childCount() == 0)
-        return node.text(0) + QStringLiteral("(%1:%2)").arg(node.getOffset()).arg(node.getRecordCount());
+        return node.text(0)
+            + QStringLiteral("(%1:%2)").arg(node.getOffset()).arg(node.getRecordCount());
     QStringList children;
     for (int i = 0; i < node.childCount(); ++i)
         children << outline(*node.child(i));
@@ -115,8 +116,8 @@ QString catalogueFault(const QTreeWidget &view)
 // of its group and subgroup, so a partly placed record would show.
 QByteArray negativeLengthInFifthRecord(int field, char lengthByte)
 {
-    const QList<QByteArray> paths = {"G1/S1/a", "G2/S1/b", "G1/S2/c", "G1/S1/d", "G9/S9/e",
-                                     "G1/S1/f"};
+    const QList<QByteArray> paths = {"G1/S1/a", "G2/S1/b", "G1/S2/c",
+                                     "G1/S1/d", "G9/S9/e", "G1/S1/f"};
     QByteArray bytes = storeOf(paths).indexBytes();
     qsizetype at = storeOf(paths.mid(0, 4)).indexBytes().size();
     const QList<QByteArray> names = paths.at(4).split('/');
@@ -221,8 +222,8 @@ void TestVelkView::loadIndex_data()
         QTest::newRow("second header value -1") << store.indexBytes() << "";
     }
     QTest::newRow("one design") << storeOf({"G/S/a"}).indexBytes() << "G[S[a]]";
-    QTest::newRow("designs in file order") << storeOf({"G/S/b", "G/S/a", "G/S/c"}).indexBytes()
-                                           << "G[S[b,a,c]]";
+    QTest::newRow("designs in file order")
+        << storeOf({"G/S/b", "G/S/a", "G/S/c"}).indexBytes() << "G[S[b,a,c]]";
     QTest::newRow("identical records give two designs")
         << storeOf({"G/S/a", "G/S/a"}).indexBytes() << "G[S[a,a]]";
     QTest::newRow("order of first occurrence")
@@ -237,11 +238,12 @@ void TestVelkView::loadIndex_data()
     const QByteArray longName(127, 'n');
     QTest::newRow("127-byte names")
         << storeOf({longName + '/' + longName + '/' + longName, "G/S/a"}).indexBytes()
-        << QString(127, u'n') + u'[' + QString(127, u'n') + u'[' + QString(127, u'n') + "]],G[S[a]]";
+        << QString(127, u'n') + u'[' + QString(127, u'n') + u'[' + QString(127, u'n')
+            + "]],G[S[a]]";
     QTest::newRow("bytes 80 to FF")
         << storeOf({"\xFF/S/" + byteRange(0x80, 0xFE), "G/\xE9\xDF/a"}).indexBytes()
         << latin1Range(0xFF, 0xFF) + "[S[" + latin1Range(0x80, 0xFE) + "]],G["
-               + latin1Range(0xE9, 0xE9) + latin1Range(0xDF, 0xDF) + "[a]]";
+            + latin1Range(0xE9, 0xE9) + latin1Range(0xDF, 0xDF) + "[a]]";
 
     const QString firstFour = QStringLiteral("G1[S1[a,d],S2[c]],G2[S1[b]]");
     QTest::newRow("length 80 in the fifth record's subgroup name")
@@ -276,8 +278,8 @@ void TestVelkView::loadIndex_data()
             << bytes.left(bytes.size() - 1) << "G[S[a,b,c]]";
         QTest::newRow("huge recordTotal, no records") << bytes.left(8) << "";
         store.setRecordTotal(4);
-        QTest::newRow("file shorter than recordTotal") << store.indexBytes().left(fourth + 20)
-                                                       << "G[S[a,b,c]]";
+        QTest::newRow("file shorter than recordTotal")
+            << store.indexBytes().left(fourth + 20) << "G[S[a,b,c]]";
     }
 }
 
@@ -423,8 +425,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder_data()
         << 40 << 30 << 6000 << 120 << 6000 << false;
     QTest::newRow("groups together with subgroups taking turns, then scattered")
         << 40 << 30 << 6000 << 120 << 3000 << false;
-    QTest::newRow("one subgroup name in many groups, in order") << 600 << 1 << 6000 << 120 << 6000
-                                                                << true;
+    QTest::newRow("one subgroup name in many groups, in order")
+        << 600 << 1 << 6000 << 120 << 6000 << true;
     // Each group's records outgrow the memory a group read in order is filed in at first, and
     // the next group is filed in that memory again.
     QTest::newRow("large groups in order, their subgroups taking turns")
@@ -472,8 +474,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
     for (int i = 0; i < records; ++i) {
         const QByteArray group = nameOf('G', filed[i].group);
         const QByteArray subgroup = nameOf('S', filed[i].subgroup);
-        const QByteArray design =
-            QByteArray(int(random() % quint32(longestPadding + 7)), char('a' + i % 26));
+        const QByteArray design = QByteArray(int(random() % quint32(longestPadding + 7)),
+                                             char('a' + i % 26));
         store.addIndexRecord(group, subgroup, design, i, 1);
 
         auto g = std::find_if(expected.begin(), expected.end(),
@@ -490,7 +492,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
     for (const Expected &group : std::as_const(expected)) {
         QStringList subgroupTexts;
         for (const auto &subgroup : group.subgroups)
-            subgroupTexts << QString::fromLatin1(subgroup.first) + u'[' + subgroup.second.join(u',') + u']';
+            subgroupTexts << QString::fromLatin1(subgroup.first) + u'[' + subgroup.second.join(u',')
+                    + u']';
         groupTexts << QString::fromLatin1(group.name) + u'[' + subgroupTexts.join(u',') + u']';
     }
 

@@ -34,7 +34,14 @@ QList<ComponentRecord> components(int distinct, int copies, int seed)
 
 StoreWriter demoStore()
 {
-    struct Design { const char *group; const char *subgroup; const char *name; int distinct; int copies; };
+    struct Design
+    {
+        const char *group;
+        const char *subgroup;
+        const char *name;
+        int distinct;
+        int copies;
+    };
     // Latin-1 names: the index holds 8-bit text.
     const Design designs[] = {
         {"Kitchens", "Galley", "Compact galley", 12, 1},
@@ -43,9 +50,15 @@ StoreWriter demoStore()
         {"Kitchens", "Island", "Breakfast bar", 25, 3},
         {"Kitchens", "L-shape", "Corner L", 30, 1},
         {"G\xe4rten", "Terrasse", "Sonnenterrasse", 18, 1},
-        {"G\xe4rten", "Terrasse", "Gro\xdf" "e Terrasse", 120, 2},
+        {"G\xe4rten", "Terrasse",
+         "Gro\xdf"
+         "e Terrasse",
+         120, 2},
         {"G\xe4rten", "Beete", "Kr\xe4uterbeet", 9, 4},
-        {"G\xe4rten", "Beete", "Stra\xdf" "enbeet", 15, 1},
+        {"G\xe4rten", "Beete",
+         "Stra\xdf"
+         "enbeet",
+         15, 1},
         {"Bathrooms", "Small", "Shower room", 22, 1},
         {"Bathrooms", "Small", "Cloakroom WC", 8, 2},
         {"Bathrooms", "Family", "Family bathroom", 48, 1},

@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     // root down to the home folder lists its subfolders.
     auto *folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
     QStringList chain;
-    for (QDir dir = QDir::home();; ) {
+    for (QDir dir = QDir::home();;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp())
             break;

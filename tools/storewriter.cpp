@@ -90,8 +90,7 @@ int StoreWriter::designCount() const
 
 bool StoreWriter::writeTo(const QString &folder) const
 {
-    return QDir().mkpath(folder)
-        && writeFile(folder + QStringLiteral("/designs.idx"), indexBytes())
+    return QDir().mkpath(folder) && writeFile(folder + QStringLiteral("/designs.idx"), indexBytes())
         && writeFile(folder + QStringLiteral("/designs.bin"), data);
 }
 

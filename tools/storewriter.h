@@ -37,8 +37,8 @@ public:
 
     // Files a design that claims whatever offset and record count it is given, for stores
     // whose index and data disagree.
-    void addIndexRecord(const QByteArray &group, const QByteArray &subgroup,
-                        const QByteArray &name, qint64 offset, qint32 recordCount);
+    void addIndexRecord(const QByteArray &group, const QByteArray &subgroup, const QByteArray &name,
+                        qint64 offset, qint32 recordCount);
 
     // Appends raw bytes to the data file, for records cut short or padding.
     qint64 appendData(const QByteArray &bytes);

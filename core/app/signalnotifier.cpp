@@ -38,8 +38,7 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> signalNumbers, QObject
     static_assert(NSIG <= 256, "a signal's number travels as one byte");
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("SignalNotifier: no pipe for signals: %s",
-                 qPrintable(SystemError::text(errno)));
+        qWarning("SignalNotifier: no pipe for signals: %s", qPrintable(SystemError::text(errno)));
         numbers.clear();
         return;
     }

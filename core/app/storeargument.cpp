@@ -11,7 +11,8 @@ StoreArgument::StoreArgument(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QCoreApplication::translate("StoreArgument", "Exports designs of a design store as .mlt files."));
+        QCoreApplication::translate("StoreArgument",
+                                    "Exports designs of a design store as .mlt files."));
     parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("store"),
@@ -25,7 +26,8 @@ StoreArgument::StoreArgument(const QStringList &arguments)
     given = !positional.isEmpty();
     storeFolder = given ? DesignStore::folderOf(positional.first()) : DesignStore::defaultFolder();
     if (given && !StoreFile::open(DesignStore(storeFolder).indexPath()).isOpen()) {
-        storeProblem = QCoreApplication::translate("StoreArgument", "No readable design index at %1")
+        storeProblem = QCoreApplication::translate("StoreArgument",
+                                                   "No readable design index at %1")
                            .arg(DesignStore(storeFolder).indexPath());
     }
 }

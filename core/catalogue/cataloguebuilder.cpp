@@ -88,7 +88,7 @@ void CatalogueBuilder::build(IndexReader &records, Sink &sink)
 
     IndexRecord record;
     bool outOfOrder = false; // then record holds the first record out of the catalogue's order
-    RecordName groupBytes; // of the group being filed, to compare each record's with
+    RecordName groupBytes;   // of the group being filed, to compare each record's with
     while (records.next(record)) {
         if (!filingGroup || !groupBytes.holds(record.groupName)) {
             handOnGroup();

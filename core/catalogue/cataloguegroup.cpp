@@ -20,8 +20,8 @@ CatalogueGroup::Subgroup CatalogueGroup::describe(const IndexFiling::Subgroup &s
 {
     Subgroup described{QString(subgroup.name()), NewSubgroup, &subgroup};
     if (joined) {
-        described.joins =
-            SseStallGuard::run([&] { return joined->value(described.name, NewSubgroup); });
+        described.joins = SseStallGuard::run(
+            [&] { return joined->value(described.name, NewSubgroup); });
     }
     if (keptNames)
         keptNames->append(described.name);

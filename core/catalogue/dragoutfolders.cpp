@@ -132,7 +132,7 @@ DragOutFolders::~DragOutFolders()
     processHandle.reset();
     if (::fstat(folderInUseHandle.get(), &status) == 0)
         removeEntry(folderInUseHandle.get(), processName, status.st_dev);
-    lock.reset(); // removes the lock file, after the folder
+    lock.reset();                                        // removes the lock file, after the folder
     ::rmdir(QFile::encodeName(folderInUse).constData()); // when no other process uses it
 }
 
@@ -204,8 +204,8 @@ bool DragOutFolders::makeProcessFolder()
                                     .arg(QRandomGenerator::global()->generate(), 8, 16,
                                          QLatin1Char('0'))
                                     .toLatin1();
-        std::unique_ptr<QLockFile> candidate =
-            lockFile(folderInUse + QLatin1Char('/') + QLatin1String(name) + LockSuffix);
+        std::unique_ptr<QLockFile> candidate = lockFile(folderInUse + QLatin1Char('/')
+                                                        + QLatin1String(name) + LockSuffix);
         if (!candidate->tryLock(0))
             continue;
         if (::mkdirat(folderInUseHandle.get(), name.constData(), 0777) != 0)

@@ -33,9 +33,9 @@ public:
     struct Entry
     {
         qint16 flag = 0;
-        QString name;         // folder and design entries
+        QString name;           // folder and design entries
         qint32 recordCount = 0; // design entries
-        qint64 offset = -1;   // design entries
+        qint64 offset = -1;     // design entries
     };
 
     // An empty payload, to be written.

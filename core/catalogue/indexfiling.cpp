@@ -206,7 +206,8 @@ void IndexFiling::add(const IndexRecord &record)
     std::memcpy(design, &record.offset, 8);
     std::memcpy(design + 8, &record.recordCount, 4);
     design[12] = char(record.designName.size());
-    std::memcpy(design + DesignHeaderSize, record.designName.data(), size_t(record.designName.size()));
+    std::memcpy(design + DesignHeaderSize, record.designName.data(),
+                size_t(record.designName.size()));
 }
 
 // Where the next design of size bytes goes: at the end of the subgroup's last block, or in a new
@@ -219,10 +220,9 @@ char *IndexFiling::roomForDesign(Subgroup &subgroup, quint32 size)
         constexpr quint32 SmallestBlock = 64 - sizeof(DesignBlock);
         constexpr quint32 LargestBlock = 16 * 1024 - sizeof(DesignBlock);
         DesignBlock *last = subgroup.lastBlock;
-        const quint32 capacity = std::max(
-            size, last ? std::min(subgroup.capacity * 2, LargestBlock) : SmallestBlock);
-        auto *block = static_cast<DesignBlock *>(
-            arena.allocate(sizeof(DesignBlock) + capacity));
+        const quint32 capacity =
+            std::max(size, last ? std::min(subgroup.capacity * 2, LargestBlock) : SmallestBlock);
+        auto *block = static_cast<DesignBlock *>(arena.allocate(sizeof(DesignBlock) + capacity));
         if (last) {
             last->used = subgroup.used;
             last->next = block;

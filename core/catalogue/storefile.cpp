@@ -35,8 +35,8 @@ StoreFile StoreFile::open(const QString &path)
     const auto refuse = [&](Status status, const QString &why) {
         file.fd.close();
         file.fileStatus = status;
-        file.reason = QCoreApplication::translate("StoreFile", "%1 cannot be read: %2")
-                          .arg(path, why);
+        file.reason =
+            QCoreApplication::translate("StoreFile", "%1 cannot be read: %2").arg(path, why);
         return std::move(file);
     };
     const auto failed = [&](int error) {
@@ -44,14 +44,16 @@ StoreFile StoreFile::open(const QString &path)
                       SystemError::text(error));
     };
     const auto notRegular = [&](mode_t mode) {
-        return refuse(Status::NotRegular,
-                      QCoreApplication::translate("StoreFile", "it is %1, not a file")
-                          .arg(kindOf(mode)));
+        return refuse(
+            Status::NotRegular,
+            QCoreApplication::translate("StoreFile", "it is %1, not a file").arg(kindOf(mode)));
     };
 
     // Looked at before the open too, so that a device is not even opened: opening one may
     // act on it.
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (path.isEmpty() || ::stat(encoded.constData(), &status) != 0)
         return failed(path.isEmpty() ? ENOENT : errno);
     if (!S_ISREG(status.st_mode))

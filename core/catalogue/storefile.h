@@ -18,10 +18,10 @@ class StoreFile
 {
 public:
     enum class Status {
-        Open,          // a regular file, open for reading
-        Missing,       // nothing at the path
-        NotRegular,    // a folder, a named pipe, a device or a socket
-        CannotOpen     // there, but it could not be opened or asked
+        Open,       // a regular file, open for reading
+        Missing,    // nothing at the path
+        NotRegular, // a folder, a named pipe, a device or a socket
+        CannotOpen  // there, but it could not be opened or asked
     };
 
     static StoreFile open(const QString &path);

@@ -15,14 +15,14 @@
 // .mlt: a 4-byte zero header, then one 12-byte entry per distinct record.
 namespace StoreLayout {
 
-constexpr int IndexHeaderSize = 8;        // recordTotal, then a value that must be 0
-constexpr int NameFieldHeaderSize = 2;    // the ignored byte and the length byte
-constexpr int MaxNameLength = 127;        // the largest length byte that is not negative
+constexpr int IndexHeaderSize = 8;     // recordTotal, then a value that must be 0
+constexpr int NameFieldHeaderSize = 2; // the ignored byte and the length byte
+constexpr int MaxNameLength = 127;     // the largest length byte that is not negative
 constexpr int IndexReservedSize = 16;
 constexpr int IndexRecordTailSize = IndexReservedSize + 8 + 4; // reserved, offset, recordCount
 
-constexpr int ShortRecordSize = 24;       // kind, valueA, valueB, valueC, valueD, skippedValue
-constexpr int LongRecordSize = 28;        // the same, then extraValue; for kind 1 only
+constexpr int ShortRecordSize = 24; // kind, valueA, valueB, valueC, valueD, skippedValue
+constexpr int LongRecordSize = 28;  // the same, then extraValue; for kind 1 only
 constexpr qint32 LongRecordKind = 1;
 
 constexpr int MltHeaderSize = 4;

@@ -29,8 +29,7 @@ constexpr qsizetype MaxBytes = 64 * 1024;
 
 QDataStream &operator<<(QDataStream &out, const StoreSnapshot::File &file)
 {
-    return out << quint8(file.exists) << file.device << file.inode << file.size
-               << file.modifiedNs;
+    return out << quint8(file.exists) << file.device << file.inode << file.size << file.modifiedNs;
 }
 
 QDataStream &operator>>(QDataStream &in, StoreSnapshot::File &file)
@@ -53,7 +52,9 @@ bool StoreSnapshot::File::operator==(const File &other) const
 
 StoreSnapshot::File StoreSnapshot::File::at(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return fileOf(status);
@@ -61,14 +62,16 @@ StoreSnapshot::File StoreSnapshot::File::at(const QString &path)
 
 StoreSnapshot::File StoreSnapshot::File::ofDescriptor(int fd)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return {};
     return fileOf(status);
 }
 
-StoreSnapshot::StoreSnapshot(const QString &indexPath, const File &index,
-                             const QString &dataPath, const File &data)
+StoreSnapshot::StoreSnapshot(const QString &indexPath, const File &index, const QString &dataPath,
+                             const File &data)
     : indexFilePath(indexPath)
     , dataFilePath(dataPath)
     , indexFile(index)

@@ -21,8 +21,8 @@ bool writeWithoutWaiting(const QByteArray &line)
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
     if (flags < 0)
         return false;
-    const bool madeNonBlocking =
-        !(flags & O_NONBLOCK) && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    const bool madeNonBlocking = !(flags & O_NONBLOCK)
+        && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
     const bool brokenPipe = FullWrite::write(STDOUT_FILENO, line) == EPIPE;
     if (madeNonBlocking)
         ::fcntl(STDOUT_FILENO, F_SETFL, flags);
@@ -48,8 +48,7 @@ void SubgroupTrace::write(const QString &subgroupName)
 
     if (writeWithoutWaiting(line) && !pipeSignalWasPending) {
         const timespec noWait{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) { }
     }
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
 }

@@ -18,10 +18,10 @@
 #include "dragpayload.h"
 #include "exportplan.h"
 #include "exportwriter.h"
+#include "filedescriptor.h"
 #include "storefile.h"
 #include "storelayout.h"
 #include "systemerror.h"
-#include "filedescriptor.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -193,8 +193,8 @@ bool ExportJob::run()
 bool ExportJob::checkStore()
 {
     const QString dropFolder = request.destination();
-    running->dropFolder.reset(::open(QFile::encodeName(dropFolder).constData(),
-                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    running->dropFolder.reset(
+        ::open(QFile::encodeName(dropFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!running->dropFolder) {
         failed.append({dropFolder, SystemError::text(errno)});
         return false;
@@ -222,8 +222,8 @@ bool ExportJob::checkStore()
 void ExportJob::planPayload()
 {
     DragPayload reader(request.payload());
-    running->plan = std::make_unique<ExportPlan>(
-        running->dropFolder.get(), QFile::encodeName(request.destination()).size());
+    running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
+                                                 QFile::encodeName(request.destination()).size());
     running->plan->make(reader, cancelled);
     running->planned = int(running->plan->files().size());
 }
@@ -238,10 +238,10 @@ void ExportJob::writePlannedFiles()
     const size_t fileCount = running->plan->files().size();
     // Each writer beyond the first needs descriptors of its own; the first writes with
     // whatever is left, and fails the designs it cannot open files for with the reason.
-    const int byFiles =
-        int(std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
-    const int byDescriptors =
-        DescriptorsLeft::count(byFiles * DescriptorsPerWriter) / DescriptorsPerWriter;
+    const int byFiles = int(
+        std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
+    const int byDescriptors = DescriptorsLeft::count(byFiles * DescriptorsPerWriter)
+        / DescriptorsPerWriter;
     const int writers = std::clamp(byDescriptors, 1, byFiles);
     // A writer that the system gives no thread leaves its share to the others, and one that
     // begins once every batch is taken finds none.
@@ -265,9 +265,8 @@ void ExportJob::collect(int forStart)
         std::vector<ExportPlan::Failure> all = running->plan->failures();
         const std::vector<ExportPlan::Failure> &written = running->writer->failures();
         all.insert(all.end(), written.begin(), written.end());
-        std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
-            return a.sequence < b.sequence;
-        });
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
         for (const ExportPlan::Failure &failure : all)
             failed.append({failure.name, failure.reason});
         topLevel = topLevelEntriesOf(*running);

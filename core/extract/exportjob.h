@@ -112,7 +112,7 @@ private:
     qsizetype inlinePayloadBytes;
     int filesPerWriter;
     std::atomic<bool> cancelled{false};
-    int starts = 0;          // which start() a queued end belongs to
+    int starts = 0; // which start() a queued end belongs to
     bool ended = true;
     bool reachedWriting = false; // the export got past the store check
     bool storeChanged = false;

@@ -77,8 +77,8 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
     for (int enclosing : enclosingFolders)
         closeFolder(enclosing);
     if (payload.isDamaged())
-        planFailures.push_back({sequence, tr("(damaged drag data)"),
-                                tr("the drag data is cut short")});
+        planFailures.push_back(
+            {sequence, tr("(damaged drag data)"), tr("the drag data is cut short")});
 }
 
 const std::vector<ExportPlan::File> &ExportPlan::files() const
@@ -145,15 +145,16 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     if (enclosingFolders.size() > OpenEnclosingFolders)
         closeFolder(enclosingFolders[enclosingFolders.size() - 1 - OpenEnclosingFolders]);
     const int parent = currentFolder;
-    const FileSystemNaming naming = placement[size_t(parent)].naming; // a copy: makeFolder grows placement
+    const FileSystemNaming naming =
+        placement[size_t(parent)].naming; // a copy: makeFolder grows placement
     const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
         planFailures.push_back({sequence, name, failure});
     else if (isDropFolder(parent) && !component.isEmpty()
-             && fileNames.claimFolder(handleOf(parent),
-                                      placement[size_t(parent)].identity, parent, component)) {
+             && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity, parent,
+                                      component)) {
         topFolders.push_back({component, sequence});
     }
     followsFolderEntry = true;
@@ -193,7 +194,8 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
     if (handle < 0) {
-        planFailures.push_back({sequence, design.name, placedFolders[size_t(currentFolder)].failure});
+        planFailures.push_back(
+            {sequence, design.name, placedFolders[size_t(currentFolder)].failure});
         return;
     }
     int error = 0;
@@ -209,8 +211,8 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         planFailures.push_back({sequence, design.name, reasonOf(ENAMETOOLONG)});
         return;
     }
-    plannedFiles.push_back({currentFolder, name, design.name, design.offset, design.recordCount,
-                            sequence});
+    plannedFiles.push_back(
+        {currentFolder, name, design.name, design.offset, design.recordCount, sequence});
 }
 
 // Makes the folder name inside parent, or takes the one that is there, and opens it without
@@ -219,7 +221,8 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
 {
     const int parentHandle = handleOf(parent);
-    const qsizetype pathLength = placement[size_t(parent)].pathLength + (name.isEmpty() ? 0 : 1 + name.size());
+    const qsizetype pathLength = placement[size_t(parent)].pathLength
+        + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
     int error = 0;
     if (parentHandle < 0) {

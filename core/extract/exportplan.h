@@ -44,12 +44,12 @@ class ExportPlan
 public:
     struct File
     {
-        int folder = 0;           // the folder's number, for openFolder()
-        QByteArray name;          // the file's name in that folder, as the file system gets it
-        QString designName;       // as the payload gives it, for failures
+        int folder = 0;     // the folder's number, for openFolder()
+        QByteArray name;    // the file's name in that folder, as the file system gets it
+        QString designName; // as the payload gives it, for failures
         qint64 offset = -1;
         qint32 recordCount = 0;
-        qint64 sequence = 0;      // the entry's place in the payload
+        qint64 sequence = 0; // the entry's place in the payload
     };
 
     struct TopLevelFolder
@@ -96,16 +96,16 @@ private:
     struct Folder
     {
         FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
-        QString failure;       // why the folder could not be made or opened again, when it could not
+        QString failure; // why the folder could not be made or opened again, when it could not
     };
 
     struct PlacedFolder
     {
         int parent = -1;
-        QByteArray name;          // in the parent; empty: the parent itself
+        QByteArray name; // in the parent; empty: the parent itself
         qsizetype pathLength = 0;
-        QByteArray identity;      // device and inode: two paths to one folder claim as one
-        FileSystemNaming naming;  // of the folder's file system, for the names made in it
+        QByteArray identity;     // device and inode: two paths to one folder claim as one
+        FileSystemNaming naming; // of the folder's file system, for the names made in it
     };
 
     void enterFolder(const QString &name, qint64 sequence);
@@ -120,14 +120,14 @@ private:
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     const int dropHandle;
-    std::vector<Folder> placedFolders;     // the drop folder's holds no handle: see dropHandle
-    std::vector<PlacedFolder> placement;   // beside placedFolders, index for index
+    std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
+    std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;
     std::vector<TopLevelFolder> topFolders;
     std::vector<Failure> planFailures;
     int currentFolder = 0;
-    std::vector<int> enclosingFolders;     // of each open folder entry, innermost last
-    bool followsFolderEntry = false;       // the entry before was a folder or end-of-folder entry
+    std::vector<int> enclosingFolders; // of each open folder entry, innermost last
+    bool followsFolderEntry = false;   // the entry before was a folder or end-of-folder entry
     NameClaims fileNames;
     std::vector<std::pair<QByteArray, FileSystemNaming>> namings; // by the device's bytes
     Leftovers leftovers;

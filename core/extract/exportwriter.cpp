@@ -22,10 +22,12 @@ ExportWriter::ExportWriter(const ExportPlan &plan, int dataFile,
 {
 }
 
-std::vector<ExportWriter::FileRange> ExportWriter::batchesOf(const std::vector<ExportPlan::File> &files)
+std::vector<ExportWriter::FileRange> ExportWriter::batchesOf(
+    const std::vector<ExportPlan::File> &files)
 {
     constexpr size_t BatchFiles = 32;
-    std::vector<std::vector<FileRange>> byFolderRun; // the batches of each run of files in one folder
+    std::vector<std::vector<FileRange>>
+        byFolderRun; // the batches of each run of files in one folder
     for (size_t begin = 0; begin < files.size();) {
         size_t end = begin + 1;
         while (end < files.size() && files[end].folder == files[begin].folder)

@@ -54,7 +54,7 @@ FileDescriptor createLockedPart(int folder, QByteArray &partName)
     for (;;) {
         partName = randomPartName();
         FileDescriptor part(::openat(folder, partName.constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!part.isOpen() && errno == EEXIST)
             continue;
         if (!part.isOpen())

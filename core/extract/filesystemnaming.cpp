@@ -12,8 +12,8 @@ namespace {
 
 // The types that statfs gives the file systems of Windows, as their drivers set them.
 constexpr unsigned long ExfatType = 0x2011BAB0;
-constexpr unsigned long NtfsType = 0x5346544e;   // the old kernel driver
-constexpr unsigned long Ntfs3Type = 0x7366746e;  // the kernel's ntfs3
+constexpr unsigned long NtfsType = 0x5346544e;  // the old kernel driver
+constexpr unsigned long Ntfs3Type = 0x7366746e; // the kernel's ntfs3
 constexpr unsigned long FuseType = 0x65735546;
 constexpr qsizetype WindowsNameUnits = 255;
 
@@ -24,8 +24,8 @@ QByteArray mountTypeOf(dev_t device)
     QFile mounts(QStringLiteral("/proc/self/mountinfo"));
     if (!mounts.open(QIODevice::ReadOnly))
         return QByteArray();
-    const QByteArray number =
-        QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    const QByteArray number = QByteArray::number(major(device)) + ':'
+        + QByteArray::number(minor(device));
     for (QByteArray line = mounts.readLine(); !line.isEmpty(); line = mounts.readLine()) {
         // "id parent major:minor root mount-point options [tags] - type source options"
         const qsizetype separator = line.indexOf(" - ");

@@ -37,7 +37,7 @@ public:
 private:
     bool windowsNames = false;
     qsizetype maxBytes = 255;
-    qsizetype maxUnits = -1;   // UTF-16 units; -1 where only bytes count
+    qsizetype maxUnits = -1; // UTF-16 units; -1 where only bytes count
 };
 
 #endif

@@ -74,9 +74,18 @@ struct Entry
     {
         const bool hasExtra = recordSize(record) == LongRecordSize;
         const uchar values[EntrySize] = {
-            record[4], record[5], record[8], record[9], record[12], record[13],
-            record[16], record[17], 1, 0,
-            uchar(hasExtra ? record[24] : 0), uchar(hasExtra ? record[25] : 0),
+            record[4],
+            record[5],
+            record[8],
+            record[9],
+            record[12],
+            record[13],
+            record[16],
+            record[17],
+            1,
+            0,
+            uchar(hasExtra ? record[24] : 0),
+            uchar(hasExtra ? record[25] : 0),
         };
         std::memcpy(bytes, values, EntrySize);
     }
@@ -119,10 +128,7 @@ public:
     }
 
     // Where add() will look first for a record of this fingerprint.
-    const quint64 *homeSlot(quint32 print) const
-    {
-        return &table[home(print)];
-    }
+    const quint64 *homeSlot(quint32 print) const { return &table[home(print)]; }
 
     // Adds the entry of record, whose fingerprint is print, unless an equal entry is there.
     void add(const uchar *record, quint32 print)
@@ -152,10 +158,7 @@ private:
     }
 
     // The fingerprint's top bits, so that a table twice as large keeps the slots in order.
-    size_t home(quint32 print) const
-    {
-        return size_t(print >> (32 - tableBits));
-    }
+    size_t home(quint32 print) const { return size_t(print >> (32 - tableBits)); }
 
     void resize(int bits)
     {

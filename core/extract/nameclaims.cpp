@@ -100,7 +100,7 @@ FileDescriptor makeLocked(int handle, const QByteArray &name)
 {
     for (int attempt = 0; attempt < MakingAttempts; ++attempt) {
         FileDescriptor file(::openat(handle, name.constData(),
-                                 O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                     O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.isOpen())
             return file;
         if (::flock(file.get(), LOCK_EX) != 0) {
@@ -116,10 +116,10 @@ FileDescriptor makeLocked(int handle, const QByteArray &name)
 } // namespace
 
 NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
-    : folderAttributes(folderAttributes),
-      dropFolder(dropFolder),
-      standInName(HiddenName::random().as(HiddenName::Kind::NamesFolder)),
-      lockName(HiddenName::parse(standInName).as(HiddenName::Kind::LockFile))
+    : folderAttributes(folderAttributes)
+    , dropFolder(dropFolder)
+    , standInName(HiddenName::random().as(HiddenName::Kind::NamesFolder))
+    , lockName(HiddenName::parse(standInName).as(HiddenName::Kind::LockFile))
 {
 }
 
@@ -212,8 +212,8 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     if (asked != foldingFolders.cend())
         return *asked;
     int flags = 0;
-    const bool folding =
-        folderAttributes.read(handle, flags) && (flags & FolderAttributes::CasefoldFlag);
+    const bool folding = folderAttributes.read(handle, flags)
+        && (flags & FolderAttributes::CasefoldFlag);
     foldingFolders.insert(identity, folding);
     return folding;
 }
@@ -228,8 +228,8 @@ int NameClaims::probe(int handle, int folder, bool &folding)
     if (::mkdirat(handle, standInName.constData(), 0700) != 0)
         return errno;
     struct stat status;
-    folding =
-        ::fstatat(handle, standInName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    folding = ::fstatat(handle, standInName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW)
+        == 0;
     if (folding)
         standIns.push_back(folder);
     else
@@ -266,4 +266,3 @@ void NameClaims::holdLockFile()
     lockFileTried = true;
     lockFile = makeLocked(dropFolder, lockName);
 }
-

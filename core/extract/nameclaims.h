@@ -97,12 +97,12 @@ private:
     const QByteArray lockName;    // the lock file's, of the same digits
     FileDescriptor lockFile;
     bool lockFileTried = false;
-    QSet<QByteArray> claimed;         // folder identity + entry name
-    QHash<QByteArray, int> nextCopy;  // folder identity + first file name: where numbering goes on
+    QSet<QByteArray> claimed;        // folder identity + entry name
+    QHash<QByteArray, int> nextCopy; // folder identity + first file name: where numbering goes on
     std::vector<std::pair<dev_t, Folding>> foldingDevices; // a drop's few devices, asked once each
     QHash<QByteArray, bool> foldingFolders; // by identity, on the devices that fold ByFolder
-    std::vector<int> standIns;        // the folders that hidden folders were made in
-    int heldFolder = -1;              // the folder whose hidden folder is open
+    std::vector<int> standIns;              // the folders that hidden folders were made in
+    int heldFolder = -1;                    // the folder whose hidden folder is open
     FileDescriptor heldHandle;
 };
 

@@ -9,7 +9,10 @@ class FileDescriptor
 {
 public:
     FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : fd(fd)
+    {
+    }
     ~FileDescriptor();
     FileDescriptor(FileDescriptor &&other) noexcept;
     FileDescriptor &operator=(FileDescriptor &&other) noexcept;

@@ -93,7 +93,8 @@ QStringList catalogueContents(const QTreeWidget *catalogue)
 QString startInput(std::unique_ptr<XTestInput> &input)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return QStringLiteral("needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
+        return QStringLiteral(
+            "needs the X11 platform (QT_QPA_PLATFORM=xcb) and an X server in DISPLAY");
     input = std::make_unique<XTestInput>();
     return input->problem();
 }

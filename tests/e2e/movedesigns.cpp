@@ -57,15 +57,16 @@ int main(int argc, char *argv[])
     const QByteArray suffix = argv[2];
     const QByteArray data = readAll(folder + QStringLiteral("/designs.bin"));
     const QByteArray index = readAll(folder + QStringLiteral("/designs.idx"));
-    QList<IndexReference::Record> records = IndexReference::records(index); // names point into index
+    QList<IndexReference::Record> records = IndexReference::records(
+        index); // names point into index
     if (records.isEmpty()) {
         std::fprintf(stderr, "velk-e2e-move-designs: no store in %s\n", argv[1]);
         return 1;
     }
     StoreWriter store;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
-        const qint64 offset =
-            store.appendData(recordBytes(data, record->offset, record->recordCount));
+        const qint64 offset = store.appendData(
+            recordBytes(data, record->offset, record->recordCount));
         store.addIndexRecord(record->group, record->subgroup, record->design + suffix, offset,
                              record->recordCount);
     }

@@ -240,12 +240,10 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer_data()
     QTest::addColumn<RowSpot>("spot");
     QTest::addColumn<QStringList>("files"); // expected in the drop folder
 
-    QTest::newRow("design")
-        << QStringList{"Kitchens/Galley/Galley with pantry"} << false << RowSpot::Middle
-        << QStringList{"Galley with pantry.mlt"};
-    QTest::newRow("design, Shift held")
-        << QStringList{"Bathrooms/Small/Shower room"} << true << RowSpot::Middle
-        << QStringList{"Shower room.mlt"};
+    QTest::newRow("design") << QStringList{"Kitchens/Galley/Galley with pantry"} << false
+                            << RowSpot::Middle << QStringList{"Galley with pantry.mlt"};
+    QTest::newRow("design, Shift held") << QStringList{"Bathrooms/Small/Shower room"} << true
+                                        << RowSpot::Middle << QStringList{"Shower room.mlt"};
     QTest::newRow("group, at the row's upper edge")
         << QStringList{"Gardens"} << false << RowSpot::UpperEdge
         << QStringList{"Gardens/Terrace/Sun terrace.mlt", "Gardens/Beds/Herb bed.mlt",
@@ -256,8 +254,7 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer_data()
                        "Kitchens/Galley/Galley with pantry.mlt",
                        "Kitchens/Island/Breakfast bar.mlt"};
     QTest::newRow("subgroup and design selected with Ctrl")
-        << QStringList{"Gardens/Beds", "Kitchens/Island/Breakfast bar"} << false
-        << RowSpot::Middle
+        << QStringList{"Gardens/Beds", "Kitchens/Island/Breakfast bar"} << false << RowSpot::Middle
         << QStringList{"Beds/Herb bed.mlt", "Beds/Rose bed.mlt", "Breakfast bar.mlt"};
 }
 
@@ -295,8 +292,8 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     }
     expectedTree.removeDuplicates();
     expectedTree.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly), expectedTree, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly),
+                              expectedTree, 5000);
     for (const QString &file : std::as_const(files)) {
         QFile mlt(target + QLatin1Char('/') + file);
         QVERIFY(mlt.open(QIODevice::ReadOnly));
@@ -423,10 +420,12 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
             script.waitUntil([&] { return (releasesBefore = counter.releases) >= 0; },
                              QStringLiteral("the releases so far are counted"));
             script.pressButton();
-            script.glideTo([this] {
-                return catalogueSpot(velkView, QStringLiteral("Gardens"))
-                    + QPoint(3 * QApplication::startDragDistance(), 0);
-            }, 6);
+            script.glideTo(
+                [this] {
+                    return catalogueSpot(velkView, QStringLiteral("Gardens"))
+                        + QPoint(3 * QApplication::startDragDistance(), 0);
+                },
+                6);
             script.releaseButton();
             script.waitUntil(
                 [&] {
@@ -512,7 +511,7 @@ QPoint TestDragAndDrop::folderSpot(const QString &path, RowSpot spot) const
 void TestDragAndDrop::showInFolderTree(const QString &path)
 {
     QStringList chain;
-    for (QDir dir(path);; ) {
+    for (QDir dir(path);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp())
             break;
@@ -555,8 +554,8 @@ bool TestDragAndDrop::isDragRunning() const
 // once the drag has begun, before the pointer goes to target, and whileDropping those to play
 // while the drop runs, before the drag ends.
 void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
-                                 PointerScript::Where target,
-                                 PointerScript::Condition overTarget, const QString &what,
+                                 PointerScript::Where target, PointerScript::Condition overTarget,
+                                 const QString &what,
                                  const std::function<void(PointerScript &)> &whileDropping,
                                  const std::function<void(PointerScript &)> &onTheWay)
 {
@@ -588,8 +587,8 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     script.waitUntil([this, selection] { return selectedPaths() == selection; },
                      QStringLiteral("the catalogue selects %1").arg(selection.join(", ")));
     const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, dragged.first()) + QPoint(3 * startDistance, 0); },
-                   6);
+    script.glideTo(
+        [=] { return catalogueSpot(velkView, dragged.first()) + QPoint(3 * startDistance, 0); }, 6);
     script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
     if (shift)
         script.pressKey(XTestInput::Key::Shift);
@@ -700,9 +699,10 @@ void TestDragAndDrop::storeSavedWhileTheDragIsOnItsWay()
     QCOMPARE(FolderTree::linesOf(target), QStringList());
     QTRY_COMPARE(window->findChildren<QMessageBox *>().size(), 1);
     QMessageBox *warning = window->findChild<QMessageBox *>();
-    QCOMPARE(warning->text(), QStringLiteral("The design store changed since it was read; the "
-                                             "catalogue has been reloaded. Drag the designs "
-                                             "again."));
+    QCOMPARE(warning->text(),
+             QStringLiteral("The design store changed since it was read; the "
+                            "catalogue has been reloaded. Drag the designs "
+                            "again."));
     warning->close();
     QTRY_VERIFY(window->findChildren<QMessageBox *>().isEmpty());
 }

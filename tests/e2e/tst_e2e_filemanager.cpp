@@ -93,9 +93,9 @@ public:
         };
         if (!QTest::qWaitFor(found, 20000) || window.isEmpty())
             return {};
-        xdotool({"windowmove", window, QString::number(geometry.x()),
-                 QString::number(geometry.y()), "windowsize", window,
-                 QString::number(geometry.width()), QString::number(geometry.height())});
+        xdotool({"windowmove", window, QString::number(geometry.x()), QString::number(geometry.y()),
+                 "windowsize", window, QString::number(geometry.width()),
+                 QString::number(geometry.height())});
         QRect placed;
         if (!QTest::qWaitFor([&] { return (placed = geometryOf(window)) == geometry; }, 10000))
             qWarning() << "the window stays at" << placed;
@@ -262,7 +262,8 @@ void TestFileManagerDrag::dragIntoFileManager()
     QVERIFY2(placed == wanted,
              qPrintable(QStringLiteral("%1's window is not where it was put").arg(program)));
     // Blank space of the folder's view, below and right of where icons go.
-    const QPoint dropSpot = placed.topLeft() + QPoint(placed.width() * 2 / 3, placed.height() * 2 / 3);
+    const QPoint dropSpot = placed.topLeft()
+        + QPoint(placed.width() * 2 / 3, placed.height() * 2 / 3);
 
     const int foldersBefore = dragOutFolderCount();
     PointerScript script(*input);
@@ -351,9 +352,8 @@ QStringList TestFileManagerDrag::dragOutFolders() const
          QDir(dragOutBase).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QStringList names = QDir(process.filePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         // Numbered from 1 on.
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            return a.toInt() < b.toInt();
-        });
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         for (const QString &name : std::as_const(names))
             found.append(process.filePath() + QLatin1Char('/') + name);
     }
@@ -389,7 +389,8 @@ void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragg
                                      PointerScript::Where target,
                                      PointerScript::Condition overTarget, const QString &what)
 {
-    QVERIFY2(catalogueItem(velkView, dragged), qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
+    QVERIFY2(catalogueItem(velkView, dragged),
+             qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
     // A click on the window's margin first: a press where the previous press was, moments
     // before, would be a double click, which opens the item's name for editing.
     script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
@@ -397,7 +398,8 @@ void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragg
     script.moveTo([=] { return catalogueSpot(velkView, dragged); });
     script.pressButton();
     const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, dragged) + QPoint(3 * startDistance, 0); }, 6);
+    script.glideTo([=] { return catalogueSpot(velkView, dragged) + QPoint(3 * startDistance, 0); },
+                   6);
     script.waitUntil(
         [this] {
             QDrag *drag = newDrag();

@@ -92,8 +92,8 @@ public:
         // The runner has shown the warning by the time it tells how the export ended.
         connect(window.findChild<ExportRunner *>(), &ExportRunner::finished, this,
                 [this](const ExportOutcome &outcome) {
-                    QMetaObject::invokeMethod(this, [this, outcome] { reportDrop(outcome); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, outcome] { reportDrop(outcome); }, Qt::QueuedConnection);
                 });
         connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
             if (path == this->area)
@@ -114,8 +114,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::DragMove) {
-            const QString name =
-                model->fileName(dirView->indexAt(static_cast<QDragMoveEvent *>(event)->position().toPoint()));
+            const QString name = model->fileName(
+                dirView->indexAt(static_cast<QDragMoveEvent *>(event)->position().toPoint()));
             if (name != over && AreaFolders.contains(name))
                 report(QStringLiteral("over ") + name);
             over = name;
@@ -144,7 +144,10 @@ private:
         }
         rowsReported = true;
         for (qsizetype i = 0; i < AreaFolders.size(); ++i)
-            report(QStringLiteral("row %1 %2 %3").arg(AreaFolders[i]).arg(spots[i].x()).arg(spots[i].y()));
+            report(QStringLiteral("row %1 %2 %3")
+                       .arg(AreaFolders[i])
+                       .arg(spots[i].x())
+                       .arg(spots[i].y()));
         report(QStringLiteral("ready"));
     }
 
@@ -224,8 +227,10 @@ public:
 
     QPoint rowSpot(const QString &name) const
     {
-        const QStringList row =
-            reportsStartingWith(QStringLiteral("row ") + name + QLatin1Char(' ')).value(0).split(QLatin1Char(' '));
+        const QStringList row = reportsStartingWith(QStringLiteral("row ") + name
+                                                    + QLatin1Char(' '))
+                                    .value(0)
+                                    .split(QLatin1Char(' '));
         return row.size() == 4 ? QPoint(row[2].toInt(), row[3].toInt()) : QPoint();
     }
 
@@ -298,9 +303,9 @@ void TestTwoWindows::initTestCase()
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size());
 
     windowB = std::make_unique<WindowBProcess>(storeB, area->path());
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        !windowB->reportsStartingWith(QStringLiteral("ready")).isEmpty() || !windowB->isRunning(),
-        "window B does not show its folders", 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!windowB->reportsStartingWith(QStringLiteral("ready")).isEmpty()
+                                  || !windowB->isRunning(),
+                              "window B does not show its folders", 20000);
     QVERIFY2(windowB->isRunning(), "window B ended");
     for (const QString &name : AreaFolders)
         QVERIFY2(WindowBGeometry.contains(windowB->rowSpot(name)), qPrintable(name));
@@ -345,9 +350,9 @@ void TestTwoWindows::groupDraggedOntoAnotherWindowsTree()
         const QString subgroup = QStringLiteral("Gardens/") + QLatin1String(design.subgroup);
         const QString name = QString::fromLatin1(design.name);
         expected.append(FolderTree::folderLine(subgroup));
-        expected.append(FolderTree::fileLine(subgroup + QLatin1Char('/') + name
-                                                 + QStringLiteral(".mlt"),
-                                             mltOfA.value(name)));
+        expected.append(
+            FolderTree::fileLine(subgroup + QLatin1Char('/') + name + QStringLiteral(".mlt"),
+                                 mltOfA.value(name)));
     }
     expected.removeDuplicates();
     expected.sort();
@@ -367,29 +372,31 @@ void TestTwoWindows::storeSavedWhileTheDragIsOnItsWay()
         {
             QVERIFY(fixtureStore().writeTo(test->storeA));
             const StoreSnapshot restored = StoreSnapshot::of(DesignStore(test->storeA));
-            QVERIFY2(QTest::qWaitFor(
-                         [&] { return test->velkView->loadedStore() == restored; }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return test->velkView->loadedStore() == restored; },
+                                     10000),
                      "A's catalogue does not follow the store restored");
             test->velkView->expandAll();
         }
     } restore{this};
     bool saved = false;
-    const QString dropped = dragOntoWindowB(
-        QStringLiteral("Gardens"), QStringLiteral("third"), [&](PointerScript &script) {
-            script.waitUntil(
-                [&] {
-                    // Other records at the same offsets, and a file of another size.
-                    if (!saved)
-                        saved = storeWith(70, 24).writeTo(storeA);
-                    return saved && velkView->loadedStore() != dragged;
-                },
-                QStringLiteral("A's catalogue follows a save of its store"));
-        });
+    const QString dropped =
+        dragOntoWindowB(QStringLiteral("Gardens"), QStringLiteral("third"),
+                        [&](PointerScript &script) {
+                            script.waitUntil(
+                                [&] {
+                                    // Other records at the same offsets, and a file of another size.
+                                    if (!saved)
+                                        saved = storeWith(70, 24).writeTo(storeA);
+                                    return saved && velkView->loadedStore() != dragged;
+                                },
+                                QStringLiteral("A's catalogue follows a save of its store"));
+                        });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(dropped, QStringLiteral("dropped exported=0 storeChanged=1 warnings=The design "
-                                     "store changed since it was read; the catalogue has been "
-                                     "reloaded. Drag the designs again."));
+    QCOMPARE(dropped,
+             QStringLiteral("dropped exported=0 storeChanged=1 warnings=The design "
+                            "store changed since it was read; the catalogue has been "
+                            "reloaded. Drag the designs again."));
     QCOMPARE(FolderTree::linesOf(area->filePath(QStringLiteral("third"))), QStringList());
 }
 

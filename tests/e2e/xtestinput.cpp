@@ -59,7 +59,6 @@ void XTestInput::releaseKey(Key key)
 void XTestInput::sendKey(Key key, bool down)
 {
     const KeySym symbol = key == Key::Control ? XK_Control_L : XK_Shift_L;
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False,
-                      CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
     XFlush(display);
 }

@@ -18,8 +18,8 @@ QStringList FolderTree::linesOf(const QString &root, Files files, Links links)
         const QString path = top.relativeFilePath(it.filePath());
         if (links == Links::Shown && it.fileInfo().isSymLink()) {
             char target[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(it.filePath()).constData(),
-                                              target, sizeof target);
+            const ssize_t length = ::readlink(QFile::encodeName(it.filePath()).constData(), target,
+                                              sizeof target);
             lines.append(path + QStringLiteral(" -> ")
                          + QFile::decodeName(QByteArray(target, int(qMax<ssize_t>(length, 0)))));
         } else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
@@ -32,8 +32,9 @@ QStringList FolderTree::linesOf(const QString &root, Files files, Links links)
                 lines.append(path + QStringLiteral(" (unreadable)"));
             else if (files == Files::WithDigest)
                 lines.append(path + QStringLiteral(" = ")
-                             + QString::fromLatin1(QCryptographicHash::hash(
-                                   file.readAll(), QCryptographicHash::Sha1).toHex()));
+                             + QString::fromLatin1(
+                                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                     .toHex()));
             else
                 lines.append(fileLine(path, file.readAll()));
         }

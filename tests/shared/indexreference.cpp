@@ -16,7 +16,8 @@ QList<IndexReference::Record> IndexReference::records(const char *data, qsizetyp
     if (size < 8 || qFromLittleEndian<qint32>(bytes + 4) != 0)
         return records;
     const qint32 recordTotal = qFromLittleEndian<qint32>(bytes);
-    records.reserve(std::clamp<qsizetype>(recordTotal, 0, (size - 8) / 34)); // 34: the smallest record
+    records.reserve(
+        std::clamp<qsizetype>(recordTotal, 0, (size - 8) / 34)); // 34: the smallest record
     qsizetype at = 8;
     auto readName = [&](QByteArray &name, qsizetype &fieldAt) {
         if (size - at < 2 || qint8(bytes[at + 1]) < 0 || size - at < 2 + bytes[at + 1])

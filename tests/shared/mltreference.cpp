@@ -16,7 +16,11 @@ constexpr qsizetype EntrySize = 12;
 // Writes the 12 bytes of the record's entry at out.
 void writeEntry(const ComponentRecord &record, char *out)
 {
-    const qint32 values[6] = {record.valueA, record.valueB, record.valueC, record.valueD, 1,
+    const qint32 values[6] = {record.valueA,
+                              record.valueB,
+                              record.valueC,
+                              record.valueD,
+                              1,
                               record.kind == 1 ? record.extraValue : 0};
     for (int i = 0; i < 6; ++i)
         qToLittleEndian(quint16(values[i]), out + 2 * i);

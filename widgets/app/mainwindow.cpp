@@ -29,9 +29,8 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
     // Files dragged out to other programs are what a drop of the same items on a folder of
     // the folder tree writes, with the same progress and the same warning: read from the store
     // the drag was made from, which the window may have left for another one since.
-    ui.velkView->setDragOutExporter([this](const ExportRequest &request) {
-        return exportRunner->runForDragTarget(request);
-    });
+    ui.velkView->setDragOutExporter(
+        [this](const ExportRequest &request) { return exportRunner->runForDragTarget(request); });
     openStore(storeFolder);
 }
 

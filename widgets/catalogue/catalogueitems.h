@@ -38,7 +38,7 @@ private:
     void attach(qsizetype count);
 
     QTreeWidget &tree;
-    QList<VELKItem *> groups; // every group handed on, in order
+    QList<VELKItem *> groups;            // every group handed on, in order
     QList<QTreeWidgetItem *> unattached; // built whole, not yet in the tree, in order
     qsizetype unattachedItems = 0;       // theirs, with their subgroups and designs
 };

@@ -4,8 +4,7 @@
 // that is not enabled, so that flag is set too; nothing can be dropped on an item.
 VELKItem::VELKItem()
 {
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-             | Qt::ItemIsEnabled);
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
 }
 
 VELKItem::~VELKItem() = default;

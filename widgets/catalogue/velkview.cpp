@@ -1,10 +1,10 @@
 #include "velkview.h"
 
+#include "cataloguebuilder.h"
+#include "catalogueitems.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
 #include "dragstore.h"
-#include "cataloguebuilder.h"
-#include "catalogueitems.h"
 #include "indexreader.h"
 #include "storefile.h"
 #include "subgrouptrace.h"

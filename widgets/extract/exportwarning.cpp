@@ -49,8 +49,8 @@ void ExportWarning::show(QWidget *window, const ExportOutcome &outcome)
         const int nameWidth = metrics.averageCharWidth() * NameWidthInCharacters;
         for (const ExportFailure &failure : failures.mid(0, Shown)) {
             const QString name = failure.name.isEmpty() ? tr("(unnamed)") : failure.name;
-            lines.append(metrics.elidedText(ends(name, ElideInputLimit), Qt::ElideMiddle,
-                                            nameWidth));
+            lines.append(
+                metrics.elidedText(ends(name, ElideInputLimit), Qt::ElideMiddle, nameWidth));
         }
         if (failures.size() > Shown)
             lines.append(tr("and %1 more.").arg(failures.size() - Shown));
