@@ -19,7 +19,8 @@ Parsed parseName(const char *&cursor, const char *end, QLatin1String &name)
     using namespace StoreLayout;
     if (end - cursor < NameFieldHeaderSize)
         return Parsed::NeedMoreData;
-    const int length = qint8(cursor[1]);
+    // The length byte is signed: a negative one marks a record that cannot be read.
+    const int length = qint8(cursor[1]); // NOLINT(bugprone-signed-char-misuse)
     if (length < 0)
         return Parsed::NegativeLength;
     if (end - cursor < NameFieldHeaderSize + length)

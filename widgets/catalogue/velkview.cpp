@@ -46,7 +46,7 @@ VELKView::VELKView(QWidget *parent)
 VELKView::~VELKView() = default;
 
 // The catalogue's order is CatalogueBuilder's; CatalogueItems makes the items and attaches them.
-void VELKView::loadIndex(QString path)
+void VELKView::loadIndex(QString path) // NOLINT(performance-unnecessary-value-param)
 {
     showEmpty(QString());
     StoreFile index = StoreFile::open(path);

@@ -32,7 +32,8 @@ public:
     // Rebuilds the catalogue from the design index file at path. A file that cannot be opened
     // or is not a regular file (StoreFile) leaves the catalogue empty, and problem() says why;
     // a damaged one leaves the records read whole before the damage.
-    void loadIndex(QString path);
+    // Takes its path by value, as the window's start-up has always called it.
+    void loadIndex(QString path); // NOLINT(performance-unnecessary-value-param)
 
     // Loads the catalogue from store's index as loadIndex does, and keeps the snapshot of the
     // store's files taken just before: a store that changes while it is read no longer matches

@@ -38,7 +38,7 @@ ExportOutcome ExportRunner::runJob(const ExportRequest &request, Reload reload, 
     job.run();
     if (made)
         *made = job.topLevelEntries();
-    const ExportOutcome outcome = job.outcome();
+    ExportOutcome outcome = job.outcome();
     end(outcome, reload);
     return outcome;
 }
