@@ -65,7 +65,9 @@ private:
     void fail(const QString &why);
 
     static constexpr int TickMilliseconds = 15;
-    static constexpr int WaitMilliseconds = 5000;
+    // Long enough for a machine busy with the rest of the suite: a step that waits is done the
+    // moment its condition holds, so only a script that has really failed waits this long.
+    static constexpr int WaitMilliseconds = 20000;
 
     XTestInput &input;
     QList<Step> steps;
