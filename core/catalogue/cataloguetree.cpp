@@ -58,10 +58,8 @@ bool CatalogueTree::read(const QString &indexPath)
     StoreFile index = StoreFile::open(indexPath);
     readProblem = index.problem();
     QFile file;
-    if (!index.isOpen()
-        || !file.open(index.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!index.handTo(file))
         return false;
-    }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader records(stream);

@@ -10,10 +10,8 @@ bool IndexCheck::isWhole(const QString &path)
 {
     StoreFile index = StoreFile::open(path);
     QFile file;
-    if (!index.isOpen()
-        || !file.open(index.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!index.handTo(file))
         return false;
-    }
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader reader(stream);

@@ -95,6 +95,12 @@ int StoreFile::release()
     return fd.release();
 }
 
+bool StoreFile::handTo(QFile &file, QIODevice::OpenMode flags)
+{
+    return isOpen()
+        && file.open(release(), QIODevice::ReadOnly | flags, QFileDevice::AutoCloseHandle);
+}
+
 QString StoreFile::problem() const
 {
     return reason;

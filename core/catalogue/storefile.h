@@ -3,6 +3,7 @@
 
 #include "filedescriptor.h"
 
+#include <QFile>
 #include <QString>
 
 // One of a design store's two files, opened for reading; owns its file descriptor, which it
@@ -32,6 +33,9 @@ public:
     int descriptor() const;
     // Hands the descriptor to the caller, who closes it from then on; -1 when not open.
     int release();
+    // Hands the descriptor to file, opened for reading with the extra flags (Unbuffered, say),
+    // which closes it from then on; false when there is no descriptor or file will not take it.
+    bool handTo(QFile &file, QIODevice::OpenMode flags = {});
     // Why the file is not open, naming its path, for the user; empty when it is open.
     QString problem() const;
 

@@ -53,9 +53,7 @@ void VELKView::loadIndex(QString path) // NOLINT(performance-unnecessary-value-p
     // Unbuffered: the reader takes the file in large pieces of its own, and a buffer of the
     // device's would only copy them once more.
     QFile file;
-    if (!index.isOpen()
-        || !file.open(index.release(), QIODevice::ReadOnly | QIODevice::Unbuffered,
-                      QFileDevice::AutoCloseHandle)) {
+    if (!index.handTo(file, QIODevice::Unbuffered)) {
         showEmpty(index.problem());
         return;
     }
