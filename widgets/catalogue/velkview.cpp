@@ -1,6 +1,7 @@
 #include "velkview.h"
 
 #include "cataloguebuilder.h"
+#include "cataloguefind.h"
 #include "catalogueitems.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
@@ -41,6 +42,7 @@ VELKView::VELKView(QWidget *parent)
     setHeaderLabels({QStringLiteral("Designs")});
     setDragEnabled(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    new CatalogueFind(*this);
 }
 
 VELKView::~VELKView() = default;

@@ -21,6 +21,8 @@ class DragOutFolders;
 // The catalogue keeps the snapshot of the store it loaded (loadStore), so that an export can
 // tell whether the store is still the one shown, and can load it again keeping what the user
 // had open and selected (reloadStore).
+//
+// Ctrl+F or / finds names anywhere in the catalogue (CatalogueFind).
 class VELKView : public QTreeWidget
 {
     Q_OBJECT
