@@ -1,13 +1,26 @@
 #include "namesearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
 
-bool isAscii(QStringView text)
+// Characters below this are folded from a table: the Latin letters, accented or not.
+constexpr char16_t tableEnd = 0x250;
+
+// Each character below tableEnd folded, in UTF-8. Decomposition, dropping marks and simple
+// case folding each map one character at a time, so a name of such characters folds as the
+// folds of its characters one after another.
+const std::array<QByteArray, tableEnd> &foldTable()
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    static const std::array<QByteArray, tableEnd> table = [] {
+        std::array<QByteArray, tableEnd> folds;
+        for (char16_t c = 0; c < tableEnd; ++c)
+            folds[c] = NameSearch::fold(QStringView(&c, 1)).toUtf8();
+        return folds;
+    }();
+    return table;
 }
 
 } // namespace
@@ -29,19 +42,20 @@ QString NameSearch::fold(QStringView text)
     return bare.toCaseFolded();
 }
 
-// Names are mostly plain ASCII, whose folding is lower case: only the others take the
-// Unicode way, which costs some twenty times more.
+// The index holds Latin-1 names, folded from the table; only a name with other characters
+// takes the Unicode way, which costs many times more.
 void NameSearch::build()
 {
     folded.clear();
     starts.clear();
-    names([this](QStringView name) {
+    const std::array<QByteArray, tableEnd> &table = foldTable();
+    names([&](QStringView name) {
         starts.append(folded.size());
-        if (isAscii(name)) {
-            for (const QChar c : name) {
-                const char ascii = char(c.unicode());
-                folded.append(ascii >= 'A' && ascii <= 'Z' ? char(ascii - 'A' + 'a') : ascii);
-            }
+        const bool inTable = std::all_of(name.begin(), name.end(),
+                                         [](QChar c) { return c.unicode() < tableEnd; });
+        if (inTable) {
+            for (const QChar c : name)
+                folded.append(table[c.unicode()]);
         } else {
             folded.append(fold(name).toUtf8());
         }

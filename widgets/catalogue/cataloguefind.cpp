@@ -35,14 +35,7 @@ void walk(const QTreeWidget &view, Visit visit)
 CatalogueFind::CatalogueFind(QTreeWidget &view)
     : QObject(&view)
     , view(view)
-    , names([this](const std::function<void(QStringView)> &add) {
-        items.clear();
-        walk(this->view, [&](QTreeWidgetItem *item) {
-            items.push_back(item);
-            add(item->text(0));
-        });
-        items.shrink_to_fit();
-    })
+    , names(namesOf(view, items))
 {
     auto *find = new QAction(tr("Find"), this);
     find->setShortcuts({QKeySequence::Find, QKeySequence(Qt::Key_Slash)});
@@ -60,6 +53,19 @@ CatalogueFind::CatalogueFind(QTreeWidget &view)
 }
 
 CatalogueFind::~CatalogueFind() = default;
+
+NameSearch::Names CatalogueFind::namesOf(const QTreeWidget &view,
+                                         std::vector<QTreeWidgetItem *> &items)
+{
+    return [&view, &items](const std::function<void(QStringView)> &add) {
+        items.clear();
+        walk(view, [&](QTreeWidgetItem *item) {
+            items.push_back(item);
+            add(item->text(0));
+        });
+        items.shrink_to_fit();
+    };
+}
 
 void CatalogueFind::open()
 {

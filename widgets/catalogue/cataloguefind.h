@@ -35,6 +35,11 @@ public:
     explicit CatalogueFind(QTreeWidget &view);
     ~CatalogueFind() override;
 
+    // The names of view's items in catalogue order, as a NameSearch asks for them; items is
+    // made to hold the item of each position.
+    static NameSearch::Names namesOf(const QTreeWidget &view,
+                                     std::vector<QTreeWidgetItem *> &items);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
