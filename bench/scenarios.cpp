@@ -1,10 +1,12 @@
 #include "scenarios.h"
 
+#include "cataloguefind.h"
 #include "dirmodel.h"
 #include "dragpayload.h"
 #include "exportjob.h"
 #include "foldertree.h"
 #include "mltreference.h"
+#include "namesearch.h"
 #include "report.h"
 #include "velkview.h"
 
@@ -98,6 +100,71 @@ Footprint childGrowth(const QString &side, int designCount, const QString &index
     if (fields.size() != 2)
         fail(QStringLiteral("the memory measurement of %1 printed nothing usable").arg(side));
     return {fields[0].toLongLong(), fields[1].toLongLong()};
+}
+
+namespace {
+
+// The floor of find: every item's text tested in catalogue order, letter case aside.
+Q_NEVER_INLINE qsizetype scanNames(const QTreeWidget &tree, const QString &text)
+{
+    qsizetype found = 0;
+    auto test = [&](const QTreeWidgetItem *item) {
+        found += item->text(0).contains(text, Qt::CaseInsensitive) ? 1 : 0;
+    };
+    for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *group = tree.topLevelItem(g);
+        test(group);
+        for (int s = 0; s < group->childCount(); ++s) {
+            const QTreeWidgetItem *subgroup = group->child(s);
+            test(subgroup);
+            for (int d = 0; d < subgroup->childCount(); ++d)
+                test(subgroup->child(d));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+FindFigures measureFind(const QString &indexPath, const QString &text, int runs)
+{
+    FindFigures figures;
+    const Footprint empty = footprint();
+    VELKView view;
+    view.loadIndex(indexPath);
+    figures.catalogueBytes = footprint().heap - empty.heap;
+    std::vector<QTreeWidgetItem *> items;
+    NameSearch search(CatalogueFind::namesOf(view, items));
+    // Plain ASCII is where QString::contains is at its fastest: the floor is then the lowest.
+    const qsizetype floorMatches = scanNames(view, text);
+    auto scan = [&](bool check) {
+        qsizetype found = 0;
+        const double time = seconds([&] { found = scanNames(view, text); });
+        if (check && found != floorMatches)
+            fail(QStringLiteral("the scan for %1 found different names").arg(text));
+        return time;
+    };
+    auto searched = [&](bool check) {
+        qsizetype found = 0;
+        const double time = seconds([&] { found = search.matches(text).size(); });
+        if (check && found != floorMatches)
+            fail(QStringLiteral("the search for %1 found %2 names, the scan %3")
+                     .arg(text)
+                     .arg(found)
+                     .arg(floorMatches));
+        return time;
+    };
+    figures.first = alternate(
+        runs,
+        [&](bool check) {
+            search.drop();
+            return searched(check);
+        },
+        scan);
+    figures.keystroke = alternate(runs, searched, scan);
+    figures.searchBytes = search.indexBytes() + qint64(items.capacity() * sizeof(items[0]));
+    figures.matches = floorMatches;
+    return figures;
 }
 
 // The floor of the conversion: the same bytes read in one piece, then one pass over every byte.

@@ -24,6 +24,20 @@ Medians measureReload(const Catalogue &catalogue, const QString &indexPath, int 
 int memoryChild(const QString &side, int designCount, const QString &indexPath);
 Footprint childGrowth(const QString &side, int designCount, const QString &indexPath);
 
+// 4. Find in a catalogue loaded from indexPath, for text: the first search, which asks for the
+// names and folds them (ours), and a search once they are (ours), each against a plain scan of
+// the items' texts with QString::contains, letter case aside (floor). Also the memory the
+// search keeps against the catalogue's.
+struct FindFigures
+{
+    Medians first;
+    Medians keystroke;
+    qint64 searchBytes = 0;
+    qint64 catalogueBytes = 0;
+    qsizetype matches = 0;
+};
+FindFigures measureFind(const QString &indexPath, const QString &text, int runs);
+
 // 2. The conversion of the data file's recordCount records against reading the same bytes.
 Medians measureConversion(const QString &dataPath, qint32 recordCount, const QByteArray &expected,
                           int runs);

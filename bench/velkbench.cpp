@@ -3,7 +3,8 @@
 //
 //   velkbench                 the full run, two or three minutes
 //   velkbench --quick         smaller sizes, three runs per figure
-//   velkbench --only NAME     one scenario: load (with the reload), memory, convert or export
+//   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export
+//                             or find
 //                             (repeatable)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
@@ -106,8 +107,8 @@ Options parseOptions(const QStringList &arguments)
         }
     }
     for (const QString &scenario : options.only) {
-        if (!QStringList{"load", "memory", "convert", "export"}.contains(scenario))
-            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export)")
+        if (!QStringList{"load", "memory", "convert", "export", "find"}.contains(scenario))
+            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export, find)")
                      .arg(scenario));
     }
     return options;
@@ -281,6 +282,47 @@ int runBenchmarks(const Options &options)
             QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
                 .arg(ExportJob::defaultMaxWriters())
                 .arg(cores));
+    }
+
+    if (options.wants("find")) {
+        for (qint64 designs : loadSizes) {
+            const Catalogue catalogue = loadCatalogue(int(designs));
+            const QString folder = work + QStringLiteral("/find-%1").arg(designs);
+            if (!indexOnlyStore(catalogue, StoreShape::Grouped).writeTo(folder))
+                fail(QStringLiteral("could not write the store into %1").arg(folder));
+            const QString size = number(designs) + QStringLiteral(" designs");
+            // A piece of a design's name in plain letters, which the floor finds as ours does,
+            // and a piece no name holds.
+            QString piece;
+            for (qsizetype d = designs / 2; piece.isEmpty(); ++d) {
+                piece = catalogue.string(catalogue.designs[d]).mid(2, 3);
+                if (!std::all_of(piece.cbegin(), piece.cend(),
+                                 [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); }))
+                    piece.clear();
+            }
+            for (const QString &text : {piece, QStringLiteral("needle")}) {
+                const FindFigures find = measureFind(folder + QStringLiteral("/designs.idx"), text,
+                                                     options.runs);
+                const QString scenario =
+                    QStringLiteral("4 Find \"%1\" (%2 matches)").arg(text, number(find.matches));
+                addRow(scenario + QStringLiteral(", first search"), size, duration(find.first.ours),
+                       duration(find.first.floor), find.first.ours / find.first.floor, 3);
+                addRow(scenario + QStringLiteral(", keystroke"), size,
+                       duration(find.keystroke.ours), duration(find.keystroke.floor),
+                       find.keystroke.ours / find.keystroke.floor, 1);
+                if (text == piece) {
+                    addRow(QStringLiteral("4 Find memory, against the catalogue's heap"), size,
+                           QStringLiteral("%1 MB").arg(double(find.searchBytes) / 1e6, 0, 'f', 1),
+                           QStringLiteral("%1 MB").arg(double(find.catalogueBytes) / 1e6, 0, 'f',
+                                                       1),
+                           double(find.searchBytes) / double(find.catalogueBytes), 0.15);
+                }
+            }
+            QDir(folder).removeRecursively();
+        }
+        notes.append(QStringLiteral("4 Find: goals of 50 ms a keystroke and 300 ms for the first "
+                                    "search on 1,000,000 designs; the floor is QString::contains, "
+                                    "letter case aside, over every item's text."));
     }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "

@@ -9,15 +9,27 @@ namespace {
 // Characters below this are folded from a table: the Latin letters, accented or not.
 constexpr char16_t tableEnd = 0x250;
 
-// Each character below tableEnd folded, in UTF-8. Decomposition, dropping marks and simple
-// case folding each map one character at a time, so a name of such characters folds as the
-// folds of its characters one after another.
-const std::array<QByteArray, tableEnd> &foldTable()
+// A character folded, in UTF-8: a Latin character folds to at most three characters of the
+// Basic Multilingual Plane.
+struct Folded
 {
-    static const std::array<QByteArray, tableEnd> table = [] {
-        std::array<QByteArray, tableEnd> folds;
-        for (char16_t c = 0; c < tableEnd; ++c)
-            folds[c] = NameSearch::fold(QStringView(&c, 1)).toUtf8();
+    std::array<char, 9> bytes{};
+    quint8 length = 0;
+};
+
+// Each character below tableEnd folded. Decomposition, dropping marks and simple case folding
+// each map one character at a time, so a name of such characters folds as the folds of its
+// characters one after another.
+const std::array<Folded, tableEnd> &foldTable()
+{
+    static const std::array<Folded, tableEnd> table = [] {
+        std::array<Folded, tableEnd> folds;
+        for (char16_t c = 0; c < tableEnd; ++c) {
+            const QByteArray utf8 = NameSearch::fold(QStringView(&c, 1)).toUtf8();
+            Q_ASSERT(utf8.size() <= qsizetype(folds[c].bytes.size()));
+            std::copy(utf8.cbegin(), utf8.cend(), folds[c].bytes.begin());
+            folds[c].length = quint8(utf8.size());
+        }
         return folds;
     }();
     return table;
@@ -48,14 +60,20 @@ void NameSearch::build()
 {
     folded.clear();
     starts.clear();
-    const std::array<QByteArray, tableEnd> &table = foldTable();
+    const std::array<Folded, tableEnd> &table = foldTable();
+    QByteArray name8;
     names([&](QStringView name) {
         starts.append(folded.size());
         const bool inTable = std::all_of(name.begin(), name.end(),
                                          [](QChar c) { return c.unicode() < tableEnd; });
         if (inTable) {
-            for (const QChar c : name)
-                folded.append(table[c.unicode()]);
+            name8.resize(name.size() * qsizetype(sizeof(Folded::bytes)));
+            char *out = name8.data();
+            for (const QChar c : name) {
+                const Folded &f = table[c.unicode()];
+                out = std::copy_n(f.bytes.cbegin(), f.length, out);
+            }
+            folded.append(name8.constData(), out - name8.constData());
         } else {
             folded.append(fold(name).toUtf8());
         }
