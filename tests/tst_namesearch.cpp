@@ -14,6 +14,7 @@ const QStringList catalogue = {
     QStringLiteral("Gardens"),        // 6 group
     QStringLiteral("Ｆｕｌｌ width"), // 7 subgroup
     QStringLiteral("Straße"),         // 8
+    QStringLiteral("Cre\u0300me"),    // 9 a combining accent
 };
 
 class TestNameSearch : public QObject
@@ -29,11 +30,12 @@ private slots:
         QTest::newRow("accents left out of the names") << "elegant" << QList<qsizetype>{1};
         QTest::newRow("accents left out of the text") << "cafe" << QList<qsizetype>{3};
         QTest::newRow("accented text") << "Café" << QList<qsizetype>{3};
+        QTest::newRow("combining accents") << "crème" << QList<qsizetype>{9};
         QTest::newRow("compatibility forms") << "full" << QList<qsizetype>{7};
         QTest::newRow("inside a name") << "dle ch" << QList<qsizetype>{2};
         QTest::newRow("groups") << "ens" << QList<qsizetype>{0, 6};
         QTest::newRow("subgroups") << "plai" << QList<qsizetype>{4};
-        QTest::newRow("one hit per name") << "e" << QList<qsizetype>{0, 1, 2, 3, 5, 6, 8};
+        QTest::newRow("one hit per name") << "e" << QList<qsizetype>{0, 1, 2, 3, 5, 6, 8, 9};
         QTest::newRow("not across names")
             << "chens" + QString(QChar(0)) + "el" << QList<qsizetype>{};
         QTest::newRow("no match") << "sofa" << QList<qsizetype>{};
