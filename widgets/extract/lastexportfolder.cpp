@@ -17,7 +17,7 @@ QSettings settings()
 
 QString LastExportFolder::path()
 {
-    const QString folder = settings().value(key).toString();
+    QString folder = settings().value(key).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     return folder;
