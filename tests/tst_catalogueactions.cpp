@@ -275,6 +275,7 @@ void TestCatalogueActions::rightClickOpensTheMenu()
 {
     select({{"G"}});
     const QPoint at = catalogue->visualItemRect(itemAt(catalogue, {"G"})).center();
+    // As the window system reports a right click; tst_e2e_keyboard clicks for real.
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, catalogue->viewport()->mapToGlobal(at));
     QApplication::sendEvent(catalogue->viewport(), &click);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

@@ -9,6 +9,7 @@
 #include "lastexportfolder.h"
 #include "mainwindow.h"
 #include "velkview.h"
+#include "xtestinput.h"
 #include "xtestkeys.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ private slots:
     void exportToTheFolderChosen();
     void menuKeyExportsToTheLastFolder();
     void tabGoesFromTheCatalogueToTheFolderTree();
+    void rightClickOpensTheMenu();
 
 private:
     QStringList dropped(const QString &folder) const;
@@ -41,6 +43,7 @@ private:
     QTemporaryDir settings;
     QString storeFolder;
     std::unique_ptr<XTestKeys> keys;
+    std::unique_ptr<XTestInput> pointer;
     std::unique_ptr<QTemporaryDir> folders;
     std::unique_ptr<MainWindow> window;
     VELKView *catalogue = nullptr;
@@ -50,6 +53,8 @@ void TestKeyboardExport::initTestCase()
 {
     keys = std::make_unique<XTestKeys>();
     QVERIFY2(keys->problem().isEmpty(), qPrintable(keys->problem()));
+    const QString noPointer = startInput(pointer);
+    QVERIFY2(noPointer.isEmpty(), qPrintable(noPointer));
     QVERIFY(settings.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -151,6 +156,18 @@ void TestKeyboardExport::tabGoesFromTheCatalogueToTheFolderTree()
 {
     keys->tap("Tab");
     QTRY_COMPARE(QApplication::focusWidget(), window->findChild<DirView *>());
+}
+
+void TestKeyboardExport::rightClickOpensTheMenu()
+{
+    const QString group = QString::fromLatin1(fixtureDesigns.first().group);
+    pointer->moveTo(catalogueSpot(catalogue, group));
+    keys->clickRightButton();
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Export to…"));
+    keys->tap("Escape");
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 QTEST_MAIN(TestKeyboardExport)

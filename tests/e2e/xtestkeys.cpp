@@ -53,3 +53,10 @@ void XTestKeys::type(const QString &text)
     for (const QChar character : text)
         tap(QString(character).toLatin1().constData());
 }
+
+void XTestKeys::clickRightButton()
+{
+    XTestFakeButtonEvent(display, Button3, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button3, False, CurrentTime);
+    XFlush(display);
+}

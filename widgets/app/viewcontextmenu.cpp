@@ -10,7 +10,6 @@ ViewContextMenu::ViewContextMenu(QAbstractItemView *view, const QList<QAction *>
     , view(view)
     , actions(actions)
 {
-    view->setContextMenuPolicy(Qt::PreventContextMenu);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }

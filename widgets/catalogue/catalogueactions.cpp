@@ -91,7 +91,10 @@ void CatalogueActions::chooseFolder()
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, tr("Export"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &CatalogueActions::exportTo);
+    // Exported once the chooser has closed, so that the export's progress shows over the
+    // window alone.
+    connect(dialog, &QFileDialog::fileSelected, this, &CatalogueActions::exportTo,
+            Qt::QueuedConnection);
     dialog->open();
 }
 
