@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "catalogueactions.h"
 #include "designstore.h"
 #include "dirview.h"
 #include "exportrunner.h"
@@ -31,6 +32,10 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
     // the drag was made from, which the window may have left for another one since.
     ui.velkView->setDragOutExporter(
         [this](const ExportRequest &request) { return exportRunner->runForDragTarget(request); });
+    new CatalogueActions(ui.velkView, exportRunner);
+    // Tab goes from the catalogue to the folder tree and back, the catalogue first.
+    setTabOrder(ui.velkView, ui.dirView);
+    ui.velkView->setFocus();
     openStore(storeFolder);
 }
 

@@ -13,7 +13,9 @@ class StoreWatcher;
 // store is: the catalogue is loaded from its designs.idx before the window is first shown, and
 // the snapshot it took goes on to the folder tree, whose drops read its designs.bin. One export
 // runner (ExportRunner) runs every export of the window: drops on the folder tree, and designs
-// dragged out of the catalogue into other programs, exported as a drop on a folder exports them.
+// dragged out of the catalogue into other programs, exported as a drop on a folder exports them,
+// and the catalogue's own export actions (CatalogueActions). Tab moves between the catalogue,
+// which has the focus first, and the folder tree.
 //
 // The store's own application may save while the window is open: the catalogue follows the
 // store (StoreWatcher), keeping what was expanded and selected, and every export checks that

@@ -2,6 +2,7 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "folderactions.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -15,6 +16,7 @@ DirView::DirView(QWidget *parent)
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    new FolderActions(this, model);
 
     // The tree opens at the user's home folder: current, unfolded and in view, under the root
     // of the file system. The model reads folders on a thread of its own, one request after

@@ -11,7 +11,8 @@ class ExportRunner;
 // The folder tree: the file system's folders, onto which catalogue drags are dropped. A drag
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
 // the drop goes to that folder, read from the store the drag names, and is exported by the
-// export runner the window installs (DirModel).
+// export runner the window installs (DirModel). Its context menu and shortcuts act on the
+// current folder (FolderActions).
 class DirView : public QTreeView
 {
     Q_OBJECT

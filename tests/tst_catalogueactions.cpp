@@ -1,0 +1,368 @@
+#include "dirmodel.h"
+#include "dirview.h"
+#include "foldertree.h"
+#include "lastexportfolder.h"
+#include "mainwindow.h"
+#include "storewriter.h"
+#include "velkview.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QTreeWidgetItem *itemAt(const QTreeWidget *view, const QStringList &path)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (const QString &name : path) {
+        const int count = item ? item->childCount() : view->topLevelItemCount();
+        QTreeWidgetItem *found = nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *child = item ? item->child(i) : view->topLevelItem(i);
+            if (child->text(0) == name)
+                found = child;
+        }
+        item = found;
+        if (!item)
+            return nullptr;
+    }
+    return item;
+}
+
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (action->isVisible())
+            texts << action->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+// Receives the URLs that QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestCatalogueActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void exportToLastFolderWritesWhatADropWrites_data();
+    void exportToLastFolderWritesWhatADropWrites();
+    void exportToChoosesAFolderStartingAtTheLastOne();
+    void nothingSelectedOpensNoChooser();
+    void contextMenuKeysOpenTheMenu_data();
+    void contextMenuKeysOpenTheMenu();
+    void rightClickOpensTheMenu();
+    void tabMovesBetweenTheViews();
+    void newFolderIsMadeAndSelected();
+    void newFolderRefusesBadNames_data();
+    void newFolderRefusesBadNames();
+    void openInFileManagerOpensTheCurrentFolder();
+
+private:
+    void select(const QList<QStringList> &paths);
+    QStringList dropped(const QString &folder);
+    void showFolder(const QString &path);
+    QMenu *openMenuWith(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers);
+
+    QTemporaryDir settings;
+    QTemporaryDir store;
+    std::unique_ptr<QTemporaryDir> folders;
+    std::unique_ptr<MainWindow> window;
+    VELKView *catalogue = nullptr;
+    DirView *tree = nullptr;
+};
+
+void TestCatalogueActions::initTestCase()
+{
+    QVERIFY(settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    StoreWriter writer;
+    writer.addDesign("G", "S", "D", {ComponentRecord{1, 1, 2, 3, 4, 0, 5}});
+    writer.addDesign("G", "S", "E", {ComponentRecord{2, 6, 7, 8, 9, 0, 1}});
+    writer.addDesign("G", "T", "D", {ComponentRecord{3, 1, 1, 1, 1, 0, 1}});
+    writer.addDesign("H", "S", "F", {ComponentRecord{4, 2, 2, 2, 2, 0, 2}});
+    QVERIFY(writer.writeTo(store.path()));
+}
+
+void TestCatalogueActions::init()
+{
+    QFile::remove(settings.filePath(QStringLiteral("velk/velk-extractor.conf")));
+    folders = std::make_unique<QTemporaryDir>();
+    QVERIFY(folders->isValid());
+    window = std::make_unique<MainWindow>(store.path());
+    catalogue = window->findChild<VELKView *>();
+    tree = window->findChild<DirView *>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    catalogue->setFocus();
+}
+
+void TestCatalogueActions::cleanup()
+{
+    window.reset();
+    folders.reset();
+}
+
+void TestCatalogueActions::select(const QList<QStringList> &paths)
+{
+    catalogue->clearSelection();
+    for (const QStringList &path : paths) {
+        QTreeWidgetItem *item = itemAt(catalogue, path);
+        QVERIFY2(item, qPrintable(path.join(QLatin1Char('/'))));
+        item->setSelected(true);
+        catalogue->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
+}
+
+// What a drop of the catalogue's selection on folder writes there.
+QStringList TestCatalogueActions::dropped(const QString &folder)
+{
+    DirModel model;
+    model.setStore(catalogue->loadedStore());
+    const std::unique_ptr<QMimeData> data(
+        catalogue->model()->mimeData(catalogue->selectionModel()->selectedIndexes()));
+    model.dropMimeData(data.get(), Qt::CopyAction, -1, -1, model.index(folder));
+    return treeOf(folder);
+}
+
+QMenu *TestCatalogueActions::openMenuWith(QWidget *view, Qt::Key key,
+                                          Qt::KeyboardModifiers modifiers)
+{
+    view->setFocus();
+    QTest::keyClick(view, key, modifiers);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void TestCatalogueActions::exportToLastFolderWritesWhatADropWrites_data()
+{
+    QTest::addColumn<QList<QStringList>>("selection");
+    QTest::newRow("a group") << QList<QStringList>{{"G"}};
+    QTest::newRow("a subgroup") << QList<QStringList>{{"G", "S"}};
+    QTest::newRow("a design") << QList<QStringList>{{"G", "T", "D"}};
+    QTest::newRow("designs of two groups") << QList<QStringList>{{"G", "S", "E"}, {"H", "S", "F"}};
+    QTest::newRow("a group and a design in it") << QList<QStringList>{{"H"}, {"H", "S", "F"}};
+}
+
+void TestCatalogueActions::exportToLastFolderWritesWhatADropWrites()
+{
+    QFETCH(QList<QStringList>, selection);
+    const QString target = folders->filePath(QStringLiteral("target"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QDir().mkpath(reference));
+    LastExportFolder::remember(target);
+    select(selection);
+
+    QTest::keyClick(catalogue, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+
+    const QStringList exported = treeOf(target);
+    QVERIFY(!exported.isEmpty());
+    QCOMPARE(exported, dropped(reference));
+}
+
+void TestCatalogueActions::exportToChoosesAFolderStartingAtTheLastOne()
+{
+    const QString last = folders->filePath(QStringLiteral("last"));
+    const QString chosen = folders->filePath(QStringLiteral("chosen"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    for (const QString &folder : {last, chosen, reference})
+        QVERIFY(QDir().mkpath(folder));
+    LastExportFolder::remember(last);
+    select({{"G", "S"}});
+
+    QTest::keyClick(catalogue, Qt::Key_E, Qt::ControlModifier);
+    auto *chooser = window->findChild<QFileDialog *>(QStringLiteral("exportFolderChooser"));
+    QVERIFY(chooser);
+    QVERIFY(chooser->isVisible());
+    QCOMPARE(chooser->directory().absolutePath(), last);
+    QVERIFY(treeOf(last).isEmpty());
+
+    chooser->setDirectory(chosen);
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+
+    QTRY_VERIFY(!treeOf(chosen).isEmpty());
+    QCOMPARE(treeOf(chosen), dropped(reference));
+    QCOMPARE(LastExportFolder::path(), chosen);
+    QVERIFY(treeOf(last).isEmpty());
+}
+
+void TestCatalogueActions::nothingSelectedOpensNoChooser()
+{
+    catalogue->clearSelection();
+    QTest::keyClick(catalogue, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!window->findChild<QFileDialog *>());
+}
+
+void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("lastFolder");
+    QTest::addColumn<int>("actionCount");
+    QTest::newRow("Shift+F10, no last folder")
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 1;
+    QTest::newRow("Menu, no last folder")
+        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 1;
+    QTest::newRow("Shift+F10, a last folder")
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 2;
+}
+
+void TestCatalogueActions::contextMenuKeysOpenTheMenu()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, lastFolder);
+    QFETCH(int, actionCount);
+    const QString last = folders->filePath(QStringLiteral("last"));
+    if (lastFolder) {
+        QVERIFY(QDir().mkpath(last));
+        LastExportFolder::remember(last);
+    }
+    select({{"G"}});
+
+    QMenu *menu = openMenuWith(catalogue, Qt::Key(key), modifiers);
+    QVERIFY(menu);
+    const QStringList texts = actionTexts(menu);
+    QCOMPARE(texts.size(), actionCount);
+    QCOMPARE(texts.first(), QStringLiteral("Export to…"));
+    if (lastFolder) {
+        QCOMPARE(texts.last(), QStringLiteral("Export to \"%1\"").arg(last));
+        // Down to the second entry, and Return runs it: the group is exported there.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(!treeOf(last).isEmpty());
+    } else {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestCatalogueActions::rightClickOpensTheMenu()
+{
+    select({{"G"}});
+    const QPoint at = catalogue->visualItemRect(itemAt(catalogue, {"G"})).center();
+    // As the window system reports a right click; tst_e2e_keyboard clicks for real.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, catalogue->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(catalogue->viewport(), &click);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu), QStringList{QStringLiteral("Export to…")});
+    menu->close();
+}
+
+void TestCatalogueActions::tabMovesBetweenTheViews()
+{
+    QCOMPARE(QApplication::focusWidget(), catalogue);
+    QTest::keyClick(catalogue, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QTest::keyClick(tree, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), catalogue);
+}
+
+void TestCatalogueActions::showFolder(const QString &path)
+{
+    auto *model = qobject_cast<DirModel *>(tree->QTreeView::model());
+    QVERIFY(model);
+    tree->setCurrentIndex(model->index(path));
+    QCOMPARE(model->filePath(tree->currentIndex()), path);
+    tree->setFocus();
+}
+
+void TestCatalogueActions::newFolderIsMadeAndSelected()
+{
+    showFolder(folders->path());
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *dialog = window->findChild<QInputDialog *>(QStringLiteral("newFolderDialog"));
+    QVERIFY(dialog);
+    auto *name = dialog->findChild<QLineEdit *>();
+    QVERIFY(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Kitchens"));
+    QTest::keyClick(name, Qt::Key_Return);
+
+    const QString made = folders->filePath(QStringLiteral("Kitchens"));
+    QVERIFY(QFileInfo(made).isDir());
+    auto *model = qobject_cast<DirModel *>(tree->QTreeView::model());
+    QCOMPARE(model->filePath(tree->currentIndex()), made);
+}
+
+void TestCatalogueActions::newFolderRefusesBadNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("a path") << QStringLiteral("a/b");
+    QTest::newRow("already there") << QStringLiteral("there");
+}
+
+void TestCatalogueActions::newFolderRefusesBadNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(folders->path()).mkdir(QStringLiteral("there")));
+    const QStringList before = treeOf(folders->path());
+    showFolder(folders->path());
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *dialog = window->findChild<QInputDialog *>(QStringLiteral("newFolderDialog"));
+    QVERIFY(dialog);
+    auto *edit = dialog->findChild<QLineEdit *>();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QTRY_VERIFY(window->findChild<QMessageBox *>());
+    QCOMPARE(treeOf(folders->path()), before);
+}
+
+void TestCatalogueActions::openInFileManagerOpensTheCurrentFolder()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    showFolder(folders->path());
+    QMenu *menu = openMenuWith(tree, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu),
+             (QStringList{QStringLiteral("New Folder…"), QStringLiteral("Open in File Manager")}));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folders->path())});
+}
+
+QTEST_MAIN(TestCatalogueActions)
+#include "tst_catalogueactions.moc"

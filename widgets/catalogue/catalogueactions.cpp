@@ -1,0 +1,116 @@
+#include "catalogueactions.h"
+
+#include "dragpayload.h"
+#include "dragstore.h"
+#include "exportrequest.h"
+#include "exportrunner.h"
+#include "lastexportfolder.h"
+#include "velkview.h"
+#include "viewcontextmenu.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMimeData>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A folder as the user reads it: home as "~".
+QString shownFolder(const QString &folder)
+{
+    const QString home = QDir::homePath();
+    if (folder == home)
+        return QStringLiteral("~");
+    if (folder.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + QDir::toNativeSeparators(folder.mid(home.size()));
+    return QDir::toNativeSeparators(folder);
+}
+
+} // namespace
+
+CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
+    : QObject(catalogue)
+    , catalogue(catalogue)
+    , runner(runner)
+    , exportToAction(new QAction(tr("Export to…"), this))
+    , exportToLastAction(new QAction(this))
+{
+    exportToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportToLastAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction *action : {exportToAction, exportToLastAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        catalogue->addAction(action);
+    }
+    connect(exportToAction, &QAction::triggered, this, &CatalogueActions::chooseFolder);
+    connect(exportToLastAction, &QAction::triggered, this, &CatalogueActions::exportToLastFolder);
+    auto *menu = new ViewContextMenu(catalogue, {exportToAction, exportToLastAction});
+    // The last folder may have gone since the selection last changed.
+    connect(menu, &ViewContextMenu::aboutToShow, this, &CatalogueActions::updateActions);
+    // A tree widget keeps its one model, and with it its selection model.
+    connect(catalogue->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CatalogueActions::updateActions);
+    updateActions();
+}
+
+void CatalogueActions::exportTo(const QString &folder)
+{
+    // The indexes a drag of the selection takes: selected, shown, and draggable.
+    QModelIndexList indexes;
+    const QModelIndexList selected = catalogue->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (!catalogue->isRowHidden(index.row(), index.parent())
+            && index.flags().testFlag(Qt::ItemIsDragEnabled))
+            indexes.append(index);
+    }
+    if (indexes.isEmpty())
+        return;
+    const std::unique_ptr<QMimeData> data(catalogue->model()->mimeData(indexes));
+    if (!data || !data->hasFormat(DragPayload::mimeType))
+        return;
+    LastExportFolder::remember(folder);
+    updateActions();
+    const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
+    runner->run(ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
+                              data->data(DragPayload::mimeType), folder));
+}
+
+void CatalogueActions::chooseFolder()
+{
+    if (catalogue->selectionModel()->selectedIndexes().isEmpty())
+        return;
+    const QString last = LastExportFolder::path();
+    auto *dialog = new QFileDialog(catalogue->window(), tr("Export to"),
+                                   last.isEmpty() ? QDir::homePath() : last);
+    dialog->setObjectName(QStringLiteral("exportFolderChooser"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, tr("Export"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Exported once the chooser has closed, so that the export's progress shows over the
+    // window alone.
+    connect(dialog, &QFileDialog::fileSelected, this, &CatalogueActions::exportTo,
+            Qt::QueuedConnection);
+    dialog->open();
+}
+
+void CatalogueActions::exportToLastFolder()
+{
+    const QString last = LastExportFolder::path();
+    if (!last.isEmpty())
+        exportTo(last);
+}
+
+void CatalogueActions::updateActions()
+{
+    const bool selection = catalogue->selectionModel()->hasSelection();
+    const QString last = LastExportFolder::path();
+    exportToAction->setEnabled(selection);
+    exportToLastAction->setText(tr("Export to \"%1\"").arg(shownFolder(last)));
+    exportToLastAction->setVisible(!last.isEmpty());
+    exportToLastAction->setEnabled(selection && !last.isEmpty());
+}
