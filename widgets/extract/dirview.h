@@ -1,8 +1,11 @@
 #ifndef DIRVIEW_H
 #define DIRVIEW_H
 
+#include "exportoutcome.h"
 #include "storesnapshot.h"
 
+#include <QPersistentModelIndex>
+#include <QStringList>
 #include <QTreeView>
 
 class DirModel;
@@ -12,17 +15,24 @@ class ExportRunner;
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
 // the drop goes to that folder, read from the store the drag names, and is exported by the
 // export runner the window installs (DirModel).
+//
+// While a drag is accepted over a folder, that row is framed in the highlight colour, and a
+// folded folder held under the pointer for AutoExpandMs unfolds. When a drop's export ends
+// without a warning, the tree unfolds the destination, selects the folders it made there (the
+// destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
 {
     Q_OBJECT
 
 public:
+    static constexpr int AutoExpandMs = 700;
+
     explicit DirView(QWidget *parent = nullptr);
     ~DirView() override;
 
     // The store that drops of a payload alone read and must find unchanged (DirModel::setStore).
     void setStore(const StoreSnapshot &store);
-    // Runs the exports of drops (DirModel::setRunner).
+    // Runs the exports of drops (DirModel::setRunner), and shows how they ended.
     void setExportRunner(ExportRunner *runner);
 
 protected:
@@ -30,16 +40,23 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     // Accepts the drag over a writable folder, decided afresh on every move.
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     // Exports into the folder under the pointer, as a copy.
     void dropEvent(QDropEvent *event) override;
+    // Frames the row that would take the drop.
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void showHome(const QString &folder);
+    void showExport(const QString &destination, const QStringList &made,
+                    const ExportOutcome &outcome);
 
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
+    void setDropTarget(const QModelIndex &folder);
 
     DirModel *model;
+    QPersistentModelIndex dropTarget;
 };
 
 #endif
