@@ -17,6 +17,8 @@ DirView::DirView(QWidget *parent)
 {
     setAcceptDrops(true);
     setAutoExpandDelay(AutoExpandMs);
+    unfoldTimer.setSingleShot(true);
+    connect(&unfoldTimer, &QTimer::timeout, this, &DirView::unfoldHovered);
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -65,19 +67,22 @@ void DirView::dragEnterEvent(QDragEnterEvent *event)
         setState(DraggingState);
 }
 
-// The tree's own move handling starts the unfolding timer and scrolls at the edges; whether
-// the drag is taken is decided here.
+// The tree's own move handling scrolls at the edges; whether the drag is taken is decided
+// here. The tree's own unfolding waits for the pointer to rest, which a hand seldom does: the
+// wait here starts when the pointer comes onto a row.
 void DirView::dragMoveEvent(QDragMoveEvent *event)
 {
     QTreeView::dragMoveEvent(event);
     const QModelIndex folder = dropFolderAt(event);
     event->setAccepted(folder.isValid());
     setDropTarget(folder);
+    hover(indexAt(event->position().toPoint()));
 }
 
 void DirView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setDropTarget({});
+    hover({});
     QTreeView::dragLeaveEvent(event);
 }
 
@@ -85,6 +90,7 @@ void DirView::dropEvent(QDropEvent *event)
 {
     const QModelIndex folder = dropFolderAt(event);
     setDropTarget({});
+    hover({});
     stopAutoScroll();
     setState(NoState);
     if (!folder.isValid()) {
@@ -116,6 +122,22 @@ void DirView::setDropTarget(const QModelIndex &folder)
         return;
     dropTarget = folder;
     viewport()->update();
+}
+
+void DirView::hover(const QModelIndex &row)
+{
+    if (row == hovered)
+        return;
+    hovered = row;
+    unfoldTimer.stop();
+    if (row.isValid() && autoExpandDelay() >= 0)
+        unfoldTimer.start(autoExpandDelay());
+}
+
+void DirView::unfoldHovered()
+{
+    if (hovered.isValid() && state() == DraggingState)
+        expand(hovered);
 }
 
 // Shows where a drop's export went. The model reads folders on its own thread, but asking it

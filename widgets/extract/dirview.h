@@ -6,6 +6,7 @@
 
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 
 class DirModel;
@@ -17,7 +18,8 @@ class ExportRunner;
 // export runner the window installs (DirModel).
 //
 // While a drag is accepted over a folder, that row is framed in the highlight colour, and a
-// folded folder held under the pointer for AutoExpandMs unfolds. When a drop's export ends
+// folded folder unfolds once the pointer has been over its row for AutoExpandMs (the view's
+// autoExpandDelay), however the hand shakes within the row. When a drop's export ends
 // without a warning, the tree unfolds the destination, selects the folders it made there (the
 // destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
@@ -54,9 +56,13 @@ private slots:
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
     void setDropTarget(const QModelIndex &folder);
+    void hover(const QModelIndex &row);
+    void unfoldHovered();
 
     DirModel *model;
     QPersistentModelIndex dropTarget;
+    QPersistentModelIndex hovered;
+    QTimer unfoldTimer;
 };
 
 #endif
