@@ -22,12 +22,14 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -136,6 +138,7 @@ private:
     void play(PointerScript &script);
 
     QString storeFolder;
+    QSizeF dragPictureSize;                 // of the drag scriptDrag began last
     QHash<QString, QByteArray> expectedMlt; // by design name
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<MainWindow> window;
@@ -285,6 +288,10 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     play(script);
     if (QTest::currentTestFailed())
         return;
+    // One line of text, however many rows were dragged and however far apart they are.
+    QVERIFY2(dragPictureSize.height() > 0
+                 && dragPictureSize.height() < 2 * velkView->fontMetrics().height(),
+             qPrintable(QStringLiteral("drag picture %1 high").arg(dragPictureSize.height())));
 
     QStringList expectedTree{"first/", "second/", "third/"};
     for (const QString &file : std::as_const(files)) {
@@ -345,8 +352,8 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
              rootBefore);
 }
 
-// A drag held over a folded folder, the hand shaking by a pixel, unfolds it; the drop there
-// then lands in it as any drop does.
+// A drag held over a folded folder, the hand shaking by a pixel, frames its row in the
+// highlight colour and unfolds it; the drop there then lands in it as any drop does.
 void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
 {
     const QString target = dropArea->path() + QStringLiteral("/second");
@@ -361,10 +368,14 @@ void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
         script, {QStringLiteral("Gardens")}, false,
         [=] { return folderSpot(target, RowSpot::Middle); },
         [=] {
-            return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex
+            if (watcher.moves == 0 || dirView->indexAt(watcher.lastMove) != targetIndex)
+                return false;
+            const QImage painted = dirView->viewport()->grab().toImage();
+            const QPoint frame(1, dirView->visualRect(targetIndex).center().y());
+            return painted.pixelColor(frame) == dirView->palette().color(QPalette::Highlight)
                 && dirView->isExpanded(targetIndex);
         },
-        QStringLiteral("the folder tree unfolds \"second\" under the drag"));
+        QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"));
     if (QTest::currentTestFailed())
         return;
     play(script);
@@ -624,6 +635,13 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     script.glideTo(
         [=] { return catalogueSpot(velkView, dragged.first()) + QPoint(3 * startDistance, 0); }, 6);
     script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
+    script.waitUntil(
+        [this] {
+            const QDrag *drag = velkView->findChild<QDrag *>();
+            dragPictureSize = drag ? drag->pixmap().deviceIndependentSize() : QSizeF();
+            return true;
+        },
+        QStringLiteral("the drag's picture is seen"));
     if (shift)
         script.pressKey(XTestInput::Key::Shift);
     if (onTheWay)
