@@ -261,10 +261,11 @@ void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
 // A move would let the view remove the dragged items, and a file manager that is offered a
 // move of files in the same file system moves them out of the folders they are made in. The
 // drag object stays Qt's: on X11 it lives until the target's answer after the drop. The
-// picture sits below and right of the pointer, so that the row under it stays readable.
+// picture hangs from the pointer's tip down and to the right, so that the row name under the
+// pointer stays readable. A picture set off from the pointer by a gap can keep the first drag
+// of a session from finding its target on X11.
 void VELKView::startDrag(Qt::DropActions)
 {
-    constexpr int PictureOffset = 16;
     QModelIndexList indexes;
     QList<QTreeWidgetItem *> items;
     for (const QModelIndex &index : selectedIndexes()) {
@@ -280,7 +281,7 @@ void VELKView::startDrag(Qt::DropActions)
         return;
     auto *drag = new QDrag(this);
     drag->setPixmap(dragPicture(*this, dragLabelOf(items)));
-    drag->setHotSpot(QPoint(-PictureOffset, -PictureOffset));
+    drag->setHotSpot(QPoint(0, 0));
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
