@@ -262,8 +262,7 @@ void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
 // move of files in the same file system moves them out of the folders they are made in. The
 // drag object stays Qt's: on X11 it lives until the target's answer after the drop. The
 // picture hangs from the pointer's tip down and to the right, so that the row name under the
-// pointer stays readable. A picture set off from the pointer by a gap can keep the first drag
-// of a session from finding its target on X11.
+// pointer stays readable.
 void VELKView::startDrag(Qt::DropActions)
 {
     QModelIndexList indexes;
