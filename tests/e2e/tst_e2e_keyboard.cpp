@@ -10,7 +10,6 @@
 #include "mainwindow.h"
 #include "velkview.h"
 #include "xtestinput.h"
-#include "xtestkeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,8 +41,7 @@ private:
 
     QTemporaryDir settings;
     QString storeFolder;
-    std::unique_ptr<XTestKeys> keys;
-    std::unique_ptr<XTestInput> pointer;
+    std::unique_ptr<XTestInput> input; // the keyboard and the pointer
     std::unique_ptr<QTemporaryDir> folders;
     std::unique_ptr<MainWindow> window;
     VELKView *catalogue = nullptr;
@@ -51,10 +49,8 @@ private:
 
 void TestKeyboardExport::initTestCase()
 {
-    keys = std::make_unique<XTestKeys>();
-    QVERIFY2(keys->problem().isEmpty(), qPrintable(keys->problem()));
-    const QString noPointer = startInput(pointer);
-    QVERIFY2(noPointer.isEmpty(), qPrintable(noPointer));
+    const QString noInput = startInput(input);
+    QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
     QVERIFY(settings.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -105,19 +101,19 @@ void TestKeyboardExport::exportToTheFolderChosen()
     LastExportFolder::remember(folders->path());
 
     // The catalogue's first group is current from the start: Space selects it.
-    keys->tap("Home");
-    keys->tap("space");
+    input->tap("Home");
+    input->tap("space");
     QTRY_VERIFY(catalogue->selectionModel()->hasSelection());
-    keys->tap("e", true);
+    input->tap("e", true);
     QFileDialog *chooser = nullptr;
     QTRY_VERIFY((chooser = window->findChild<QFileDialog *>()) && chooser->isActiveWindow());
     QCOMPARE(chooser->directory().absolutePath(), folders->path());
     auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     QTRY_VERIFY(name->hasFocus());
-    keys->type(QStringLiteral("chosen"));
+    input->type(QStringLiteral("chosen"));
     QTRY_COMPARE(name->text(), QStringLiteral("chosen"));
-    keys->tap("Return");
+    input->tap("Return");
 
     QTRY_VERIFY(!window->findChild<QFileDialog *>());
     QTRY_VERIFY(!treeOf(chosen).isEmpty());
@@ -133,18 +129,18 @@ void TestKeyboardExport::menuKeyExportsToTheLastFolder()
     QVERIFY(QDir().mkpath(reference));
     LastExportFolder::remember(last);
 
-    keys->tap("End");
+    input->tap("End");
     QTRY_VERIFY(catalogue->selectionModel()->hasSelection());
-    keys->tap("Menu");
+    input->tap("Menu");
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     // One menu, though the platform reports the key both as a key and as a menu request.
     QCOMPARE(window->findChildren<QMenu *>().size(), 1);
-    keys->tap("Down");
-    keys->tap("Down");
+    input->tap("Down");
+    input->tap("Down");
     QTRY_COMPARE(menu->activeAction() ? menu->activeAction()->text() : QString(),
                  QStringLiteral("Export to \"%1\"").arg(last));
-    keys->tap("Return");
+    input->tap("Return");
 
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QTRY_VERIFY(!treeOf(last).isEmpty());
@@ -154,19 +150,19 @@ void TestKeyboardExport::menuKeyExportsToTheLastFolder()
 
 void TestKeyboardExport::tabGoesFromTheCatalogueToTheFolderTree()
 {
-    keys->tap("Tab");
+    input->tap("Tab");
     QTRY_COMPARE(QApplication::focusWidget(), window->findChild<DirView *>());
 }
 
 void TestKeyboardExport::rightClickOpensTheMenu()
 {
     const QString group = QString::fromLatin1(fixtureDesigns.first().group);
-    pointer->moveTo(catalogueSpot(catalogue, group));
-    keys->clickRightButton();
+    input->moveTo(catalogueSpot(catalogue, group));
+    input->clickRightButton();
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Export to…"));
-    keys->tap("Escape");
+    input->tap("Escape");
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 

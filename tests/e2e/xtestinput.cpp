@@ -1,5 +1,6 @@
 #include "xtestinput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -60,5 +61,38 @@ void XTestInput::sendKey(Key key, bool down)
 {
     const KeySym symbol = key == Key::Control ? XK_Control_L : XK_Shift_L;
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+void XTestInput::tap(const char *symbol, bool control)
+{
+    const KeySym keySymbol = XStringToKeysym(symbol);
+    const KeyCode key = XKeysymToKeycode(display, keySymbol);
+    const bool shift = XkbKeycodeToKeysym(display, key, 0, 0) != keySymbol;
+    const KeyCode controlKey = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+    if (control)
+        XTestFakeKeyEvent(display, controlKey, True, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(display, controlKey, False, CurrentTime);
+    XFlush(display);
+}
+
+void XTestInput::type(const QString &text)
+{
+    for (const QChar character : text)
+        tap(QString(character).toLatin1().constData());
+}
+
+void XTestInput::clickRightButton()
+{
+    XTestFakeButtonEvent(display, Button3, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button3, False, CurrentTime);
     XFlush(display);
 }

@@ -30,6 +30,14 @@ public:
     void releaseButton();
     void pressKey(Key key);
     void releaseKey(Key key);
+    // Presses and releases the key of symbol, named as X names it ("Home", "Return", "e",
+    // "Tab", "Menu"), with Control held when control is set; a symbol that is the shifted one
+    // of its key is typed with Shift held.
+    void tap(const char *symbol, bool control = false);
+    // Presses and releases the pointer's right button where the pointer is.
+    void clickRightButton();
+    // Taps the key of each letter and digit of text, one by one.
+    void type(const QString &text);
 
 private:
     void sendKey(Key key, bool down);
