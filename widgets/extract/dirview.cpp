@@ -71,7 +71,12 @@ void DirView::dropEvent(QDropEvent *event)
     // Always a copy: a move would let the catalogue remove the items that were dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    model->dropMimeData(event->mimeData(), Qt::CopyAction, -1, -1, folder);
+    exportInto(event->mimeData(), folder);
+}
+
+void DirView::exportInto(const QMimeData *data, const QModelIndex &folder)
+{
+    model->dropMimeData(data, Qt::CopyAction, -1, -1, folder);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model

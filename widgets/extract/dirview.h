@@ -7,6 +7,7 @@
 
 class DirModel;
 class ExportRunner;
+class QMimeData;
 
 // The folder tree: the file system's folders, onto which catalogue drags are dropped. A drag
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
@@ -25,6 +26,9 @@ public:
     void setStore(const StoreSnapshot &store);
     // Runs the exports of drops (DirModel::setRunner).
     void setExportRunner(ExportRunner *runner);
+
+    // Exports the catalogue data into folder: the one way a drop or a paste on the tree exports.
+    void exportInto(const QMimeData *data, const QModelIndex &folder);
 
 protected:
     // Lets catalogue drags in, so that each move over a row is decided by dragMoveEvent.
