@@ -7,6 +7,7 @@
 #include "designstore.h"
 #include "dirmodel.h"
 #include "dragstore.h"
+#include "exportfixture.h"
 #include "exportrunner.h"
 #include "foldertree.h"
 #include "mltreference.h"
@@ -26,6 +27,12 @@
 
 namespace {
 
+// count records, all of them set by seed: designs of different seeds have different files.
+QList<ComponentRecord> seededRecords(int seed, int count)
+{
+    return exportfixture::cyclingRecords(seed, count, count);
+}
+
 constexpr char SourceStore[] = "VELK_DRAGSTORE_SOURCE";
 constexpr char SourceOut[] = "VELK_DRAGSTORE_OUT";
 
@@ -34,20 +41,6 @@ constexpr char SourceOut[] = "VELK_DRAGSTORE_OUT";
 constexpr int DesignRecords[] = {3, 4};
 constexpr const char *DesignNames[] = {"Herb bed", "Rose bed"};
 
-QList<ComponentRecord> recordsOf(int seed, int count)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < count; ++i) {
-        ComponentRecord record;
-        record.kind = i % 2;
-        record.valueA = seed * 10 + i;
-        record.valueB = seed;
-        record.extraValue = record.kind == 1 ? seed + i : 0;
-        records.append(record);
-    }
-    return records;
-}
-
 // Writes a store whose designs' records are made from seed, with padding bytes after them;
 // returns each design's .mlt bytes.
 QHash<QString, QByteArray> writeStore(const QString &folder, int seed, int padding = 0)
@@ -55,7 +48,7 @@ QHash<QString, QByteArray> writeStore(const QString &folder, int seed, int paddi
     StoreWriter writer;
     QHash<QString, QByteArray> mlt;
     for (int i = 0; i < 2; ++i) {
-        const QList<ComponentRecord> records = recordsOf(seed + i, DesignRecords[i]);
+        const QList<ComponentRecord> records = seededRecords(seed + i, DesignRecords[i]);
         writer.addDesign("Gardens", "Beds", DesignNames[i], records);
         mlt.insert(QString::fromLatin1(DesignNames[i]) + QStringLiteral(".mlt"),
                    MltReference::mltOf(records));

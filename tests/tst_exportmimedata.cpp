@@ -8,6 +8,7 @@
 #include "dragoutfolders.h"
 #include "dragpayload.h"
 #include "dragstore.h"
+#include "exportfixture.h"
 #include "exportjob.h"
 #include "exportmimedata.h"
 #include "foldertree.h"
@@ -24,17 +25,10 @@
 
 namespace {
 
-QList<ComponentRecord> recordsOf(int seed, int count)
+// count records, all of them set by seed: designs of different seeds have different files.
+QList<ComponentRecord> seededRecords(int seed, int count)
 {
-    QList<ComponentRecord> records;
-    for (int i = 0; i < count; ++i) {
-        ComponentRecord record;
-        record.kind = i % 2;
-        record.valueA = seed * 10 + i;
-        record.valueB = seed;
-        records.append(record);
-    }
-    return records;
+    return exportfixture::cyclingRecords(seed, count, count);
 }
 
 QStringList entriesOf(const QString &folder)
@@ -77,12 +71,14 @@ void TestExportMimeData::initTestCase()
 {
     QVERIFY(store.isValid());
     StoreWriter writer;
-    offsets.insert("Herb bed", writer.addDesign("Gardens", "Beds", "Herb bed", recordsOf(1, 3)));
-    offsets.insert("Rose bed", writer.addDesign("Gardens", "Beds", "Rose bed", recordsOf(2, 4)));
+    offsets.insert("Herb bed",
+                   writer.addDesign("Gardens", "Beds", "Herb bed", seededRecords(1, 3)));
+    offsets.insert("Rose bed",
+                   writer.addDesign("Gardens", "Beds", "Rose bed", seededRecords(2, 4)));
     offsets.insert("Sun terrace",
-                   writer.addDesign("Gardens", "Terrace", "Sun terrace", recordsOf(3, 2)));
+                   writer.addDesign("Gardens", "Terrace", "Sun terrace", seededRecords(3, 2)));
     offsets.insert("Compact galley",
-                   writer.addDesign("Kitchens", "Galley", "Compact galley", recordsOf(4, 5)));
+                   writer.addDesign("Kitchens", "Galley", "Compact galley", seededRecords(4, 5)));
     QVERIFY(writer.writeTo(store.path()));
 }
 

@@ -110,6 +110,10 @@ private:
     // each, in the tree an export of them all writes.
     void writeLargeStore(const QString &folder, QStringList &tree);
     QStringList exportAll(const QString &store) const;
+    // Mounts an exFAT card image on the drop folder; why it could not be, or empty.
+    QString mountCardOnDropFolder(CardImage &card) const;
+    // Returns once process has something of its own below the drop folder, or has ended.
+    void waitForToolEntries(const QProcess &process) const;
 
     QString dropFolder() const { return work->filePath(QStringLiteral("drop")); }
 
@@ -144,8 +148,7 @@ void TestLeftovers::removesWhatAKilledExportLeft()
     QFETCH(bool, onCard);
     CardImage card;
     if (onCard) {
-        const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
-                                           CardImage::Format::Exfat, 64);
+        const QString problem = mountCardOnDropFolder(card);
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
     }
@@ -236,8 +239,7 @@ void TestLeftovers::removesWhatAKilledExportLeft()
 void TestLeftovers::killedExportsLeaveNothingOnACard()
 {
     CardImage card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
-                                       CardImage::Format::Exfat, 64);
+    const QString problem = mountCardOnDropFolder(card);
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
     QTemporaryDir storeFolder;
@@ -253,8 +255,7 @@ void TestLeftovers::killedExportsLeaveNothingOnACard()
         const pid_t pid = pid_t(process.processId());
         // Stopped as soon as it has something of its own on the card, and killed while it is
         // stopped, so that what it had is left.
-        while (process.state() == QProcess::Running && toolEntriesBelow(dropFolder()).isEmpty())
-            QThread::usleep(100);
+        waitForToolEntries(process);
         ::kill(pid, SIGSTOP);
         const bool caught = !toolEntriesBelow(dropFolder()).isEmpty();
         ::kill(pid, SIGKILL);
@@ -279,8 +280,7 @@ void TestLeftovers::killedExportsLeaveNothingOnACard()
 void TestLeftovers::concurrentExportsOnACardKeepEachOthersFiles()
 {
     CardImage card;
-    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
-                                       CardImage::Format::Exfat, 64);
+    const QString problem = mountCardOnDropFolder(card);
     if (!problem.isEmpty())
         QSKIP(qPrintable(problem));
     QTemporaryDir storeFolder;
@@ -290,8 +290,7 @@ void TestLeftovers::concurrentExportsOnACardKeepEachOthersFiles()
         QProcess first, second;
         first.start(QStringLiteral(VELK_EXPORT), exportAll(storeFolder.path()));
         QVERIFY(first.waitForStarted());
-        while (first.state() == QProcess::Running && toolEntriesBelow(dropFolder()).isEmpty())
-            QThread::usleep(100);
+        waitForToolEntries(first);
         second.start(QStringLiteral(VELK_EXPORT), exportAll(storeFolder.path()));
         for (QProcess *process : {&first, &second}) {
             QVERIFY(process->waitForFinished(60000));
@@ -329,6 +328,18 @@ QStringList TestLeftovers::exportAll(const QString &store) const
 {
     return {QStringLiteral("--store"), store,        QStringLiteral("export"),
             QStringLiteral("--to"),    dropFolder(), QStringLiteral("--all")};
+}
+
+QString TestLeftovers::mountCardOnDropFolder(CardImage &card) const
+{
+    return card.mount(work->filePath(QStringLiteral("card.img")), dropFolder(),
+                      CardImage::Format::Exfat, 64);
+}
+
+void TestLeftovers::waitForToolEntries(const QProcess &process) const
+{
+    while (process.state() == QProcess::Running && toolEntriesBelow(dropFolder()).isEmpty())
+        QThread::usleep(100);
 }
 
 QTEST_GUILESS_MAIN(TestLeftovers)
