@@ -88,6 +88,7 @@ private slots:
     void newFolderRefusesBadNames();
     void openInFileManagerOpensTheCurrentFolder();
     void copyPutsWhatADragCarriesOnTheClipboard();
+    void copyOutlivesTheWindow();
     void pasteWritesWhatADropWrites_data();
     void pasteWritesWhatADropWrites();
     void pasteIsOfferedOnlyForAPayload_data();
@@ -390,6 +391,33 @@ void TestCatalogueActions::copyPutsWhatADragCarriesOnTheClipboard()
         catalogue->model()->mimeData(catalogue->selectionModel()->selectedIndexes()));
     QCOMPARE(copied->data("velk/mlt"), dragged->data("velk/mlt"));
     QCOMPARE(copied->data("application/x-velk-store"), dragged->data("application/x-velk-store"));
+}
+
+// The clipboard keeps the copy after the window has gone, with the folders its files would be
+// made in: what needs no window is still there, and no file is offered.
+void TestCatalogueActions::copyOutlivesTheWindow()
+{
+    select({{"G"}});
+    QTest::keyClick(catalogue, Qt::Key_C, Qt::ControlModifier);
+    const QByteArray payload = QGuiApplication::clipboard()->mimeData()->data("velk/mlt");
+    QVERIFY(!payload.isEmpty());
+    window.reset();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->formats(),
+             (QStringList{"velk/mlt", "application/x-velk-store", "text/plain"}));
+    QVERIFY(copied->urls().isEmpty());
+    QCOMPARE(copied->data("velk/mlt"), payload);
+
+    // A window opened since pastes it.
+    window = std::make_unique<MainWindow>(store.path());
+    tree = window->findChild<DirView *>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    showFolder(folders->path());
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(treeOf(folders->path()).value(0), QStringLiteral("G/"));
 }
 
 void TestCatalogueActions::pasteWritesWhatADropWrites_data()
