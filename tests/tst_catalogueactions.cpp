@@ -7,6 +7,7 @@
 #include "velkview.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -86,6 +87,12 @@ private slots:
     void newFolderRefusesBadNames_data();
     void newFolderRefusesBadNames();
     void openInFileManagerOpensTheCurrentFolder();
+    void copyPutsWhatADragCarriesOnTheClipboard();
+    void copyOutlivesTheWindow();
+    void pasteWritesWhatADropWrites_data();
+    void pasteWritesWhatADropWrites();
+    void pasteIsOfferedOnlyForAPayload_data();
+    void pasteIsOfferedOnlyForAPayload();
 
 private:
     void select(const QList<QStringList> &paths);
@@ -233,11 +240,11 @@ void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
     QTest::addColumn<bool>("lastFolder");
     QTest::addColumn<int>("actionCount");
     QTest::newRow("Shift+F10, no last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 1;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 2;
     QTest::newRow("Menu, no last folder")
-        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 1;
+        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 2;
     QTest::newRow("Shift+F10, a last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 2;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 3;
 }
 
 void TestCatalogueActions::contextMenuKeysOpenTheMenu()
@@ -258,8 +265,9 @@ void TestCatalogueActions::contextMenuKeysOpenTheMenu()
     const QStringList texts = actionTexts(menu);
     QCOMPARE(texts.size(), actionCount);
     QCOMPARE(texts.first(), QStringLiteral("Export to…"));
+    QCOMPARE(texts.last(), QStringLiteral("Copy"));
     if (lastFolder) {
-        QCOMPARE(texts.last(), QStringLiteral("Export to \"%1\"").arg(last));
+        QCOMPARE(texts[1], QStringLiteral("Export to \"%1\"").arg(last));
         // Down to the second entry, and Return runs it: the group is exported there.
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
@@ -280,7 +288,8 @@ void TestCatalogueActions::rightClickOpensTheMenu()
     QApplication::sendEvent(catalogue->viewport(), &click);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(actionTexts(menu), QStringList{QStringLiteral("Export to…")});
+    QCOMPARE(actionTexts(menu),
+             (QStringList{QStringLiteral("Export to…"), QStringLiteral("Copy")}));
     menu->close();
 }
 
@@ -356,12 +365,112 @@ void TestCatalogueActions::openInFileManagerOpensTheCurrentFolder()
     QMenu *menu = openMenuWith(tree, Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(menu);
     QCOMPARE(actionTexts(menu),
-             (QStringList{QStringLiteral("New Folder…"), QStringLiteral("Open in File Manager")}));
+             (QStringList{QStringLiteral("New Folder…"), QStringLiteral("Open in File Manager"),
+                          QStringLiteral("Paste")}));
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folders->path())});
+}
+
+// Ctrl+C on the catalogue: the drag's own data, its files offered but not made, and the
+// copied names as text in place of the current item's name alone.
+void TestCatalogueActions::copyPutsWhatADragCarriesOnTheClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+    select({{"G", "S", "D"}, {"H"}});
+    QTest::keyClick(catalogue, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->formats(),
+             (QStringList{"velk/mlt", "text/uri-list", "x-special/gnome-copied-files",
+                          "application/x-velk-store", "text/plain"}));
+    QCOMPARE(copied->text(), QStringLiteral("D\nH"));
+    const std::unique_ptr<QMimeData> dragged(
+        catalogue->model()->mimeData(catalogue->selectionModel()->selectedIndexes()));
+    QCOMPARE(copied->data("velk/mlt"), dragged->data("velk/mlt"));
+    QCOMPARE(copied->data("application/x-velk-store"), dragged->data("application/x-velk-store"));
+}
+
+// The clipboard keeps the copy after the window has gone, with the folders its files would be
+// made in: what needs no window is still there, and no file is offered.
+void TestCatalogueActions::copyOutlivesTheWindow()
+{
+    select({{"G"}});
+    QTest::keyClick(catalogue, Qt::Key_C, Qt::ControlModifier);
+    const QByteArray payload = QGuiApplication::clipboard()->mimeData()->data("velk/mlt");
+    QVERIFY(!payload.isEmpty());
+    window.reset();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->formats(),
+             (QStringList{"velk/mlt", "application/x-velk-store", "text/plain"}));
+    QVERIFY(copied->urls().isEmpty());
+    QCOMPARE(copied->data("velk/mlt"), payload);
+
+    // A window opened since pastes it.
+    window = std::make_unique<MainWindow>(store.path());
+    tree = window->findChild<DirView *>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    showFolder(folders->path());
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(treeOf(folders->path()).value(0), QStringLiteral("G/"));
+}
+
+void TestCatalogueActions::pasteWritesWhatADropWrites_data()
+{
+    QTest::addColumn<QList<QStringList>>("copied");
+    QTest::newRow("a group") << QList<QStringList>{{"G"}};
+    QTest::newRow("a design and a subgroup of two groups")
+        << QList<QStringList>{{"G", "T", "D"}, {"H", "S"}};
+}
+
+// Ctrl+C on the catalogue, then Ctrl+V on the folder tree.
+void TestCatalogueActions::pasteWritesWhatADropWrites()
+{
+    QFETCH(QList<QStringList>, copied);
+    const QString pasted = folders->filePath(QStringLiteral("pasted"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    QVERIFY(QDir().mkpath(pasted));
+    QVERIFY(QDir().mkpath(reference));
+    select(copied);
+    QTest::keyClick(catalogue, Qt::Key_C, Qt::ControlModifier);
+    catalogue->clearSelection(); // the paste reads the clipboard, not the selection
+    showFolder(pasted);
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    const QStringList written = treeOf(pasted);
+    QVERIFY(!written.isEmpty());
+    select(copied);
+    QCOMPARE(written, dropped(reference));
+}
+
+void TestCatalogueActions::pasteIsOfferedOnlyForAPayload_data()
+{
+    QTest::addColumn<bool>("payload");
+    QTest::newRow("designs copied") << true;
+    QTest::newRow("text copied") << false;
+}
+
+void TestCatalogueActions::pasteIsOfferedOnlyForAPayload()
+{
+    QFETCH(bool, payload);
+    if (payload) {
+        select({{"H"}});
+        QTest::keyClick(catalogue, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QGuiApplication::clipboard()->setText(QStringLiteral("H"));
+    }
+    showFolder(folders->path());
+    QMenu *menu = openMenuWith(tree, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("Paste"));
+    QCOMPARE(menu->actions().last()->isEnabled(), payload);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(treeOf(folders->path()).isEmpty(), !payload);
 }
 
 QTEST_MAIN(TestCatalogueActions)

@@ -54,6 +54,10 @@ private slots:
     void uriListMakesTheDropsTreeOnce_data();
     void uriListMakesTheDropsTreeOnce();
     void filesOutliveTheDataAndGoWithTheFolders();
+    void copyMakesItsFilesOnceInEitherForm_data();
+    void copyMakesItsFilesOnceInEitherForm();
+    void dataThatOutlivesItsFoldersOffersNoFiles();
+    void dataGoneDuringItsExportIsLeftAlone();
     void foldersOfAKilledProcessGoAtTheNextStart();
 
 private:
@@ -126,7 +130,7 @@ void TestExportMimeData::formatsOfferPayloadAndFiles()
 {
     QFETCH(bool, withStore);
 
-    DragOutFolders folders(base->path());
+    const auto folders = std::make_shared<DragOutFolders>(base->path());
     const StoreSnapshot snapshot = withStore ? StoreSnapshot::of(DesignStore(store.path()))
                                              : StoreSnapshot();
     const ExportMimeData data(QByteArrayLiteral("\x01\x00"), snapshot, folders, dropExporter());
@@ -152,7 +156,7 @@ void TestExportMimeData::payloadMakesNoFile()
     const std::unique_ptr<QMimeData> plain(payload.toMimeData());
     const QByteArray bytes = plain->data(DragPayload::mimeType);
 
-    DragOutFolders folders(base->path());
+    const auto folders = std::make_shared<DragOutFolders>(base->path());
     const ExportMimeData data(bytes, {}, folders, dropExporter());
     for (int i = 0; i < 3; ++i)
         QCOMPARE(data.data(DragPayload::mimeType), bytes);
@@ -214,15 +218,14 @@ void TestExportMimeData::uriListMakesTheDropsTreeOnce()
     QTemporaryDir dropped;
     QVERIFY(dropped.isValid());
     {
-        DragOutFolders unused(base->path());
-        const ExportMimeData data(payload, {}, unused, {});
+        const ExportMimeData data(payload, {}, {}, {});
         QVERIFY(dirModel().dropMimeData(&data, Qt::CopyAction, -1, -1,
                                         dirModel().index(dropped.path())));
     }
     const QStringList expected = treeOf(dropped.path());
     QVERIFY(!expected.isEmpty());
 
-    DragOutFolders folders(base->path());
+    const auto folders = std::make_shared<DragOutFolders>(base->path());
     const ExportMimeData data(payload, {}, folders, dropExporter());
     const QList<QUrl> urls = data.urls();
     QCOMPARE(exports, 1);
@@ -255,7 +258,7 @@ void TestExportMimeData::filesOutliveTheDataAndGoWithTheFolders()
 {
     QString first, second;
     {
-        DragOutFolders folders(base->path());
+        const auto folders = std::make_shared<DragOutFolders>(base->path());
         DragPayload payload;
         payload.writeDesign(QStringLiteral("Herb bed"), 3, offsets["Herb bed"]);
         const std::unique_ptr<QMimeData> plain(payload.toMimeData());
@@ -272,6 +275,103 @@ void TestExportMimeData::filesOutliveTheDataAndGoWithTheFolders()
     QVERIFY(!QFileInfo::exists(first));
     QVERIFY(!QFileInfo::exists(second));
     QCOMPARE(entriesOf(base->path()), QStringList());
+}
+
+void TestExportMimeData::copyMakesItsFilesOnceInEitherForm_data()
+{
+    QTest::addColumn<QString>("firstAsked");
+    QTest::addColumn<QString>("thenAsked");
+    QTest::newRow("copy format first") << "x-special/gnome-copied-files"
+                                       << "text/uri-list";
+    QTest::newRow("URI list first") << "text/uri-list"
+                                    << "x-special/gnome-copied-files";
+}
+
+// A copy as the clipboard holds it: the files wait for a paste, and a paste asks in either
+// form, or in both.
+void TestExportMimeData::copyMakesItsFilesOnceInEitherForm()
+{
+    QFETCH(QString, firstAsked);
+    QFETCH(QString, thenAsked);
+
+    DragPayload payload;
+    payload.writeDesign(QStringLiteral("Herb bed"), 3, offsets["Herb bed"]);
+    payload.writeDesign(QStringLiteral("Rose bed"), 4, offsets["Rose bed"]);
+    const auto folders = std::make_shared<DragOutFolders>(base->path());
+    const StoreSnapshot snapshot = StoreSnapshot::of(DesignStore(store.path()));
+    ExportMimeData data(payload.toBytes(), snapshot, folders, dropExporter());
+    data.offerAsCopy(QStringLiteral("Herb bed\nRose bed"));
+    QCOMPARE(data.formats(),
+             (QStringList{"velk/mlt", "text/uri-list", "x-special/gnome-copied-files",
+                          "application/x-velk-store", "text/plain"}));
+    QCOMPARE(data.text(), QStringLiteral("Herb bed\nRose bed"));
+    QCOMPARE(data.data(DragPayload::mimeType), payload.toBytes());
+    QCOMPARE(DragStore::of(&data), std::optional(snapshot));
+    QCOMPARE(exports, 0);
+    QCOMPARE(entriesOf(base->path()), QStringList());
+
+    const QByteArray first = data.data(firstAsked);
+    QCOMPARE(exports, 1);
+    const QList<QUrl> urls = data.urls();
+    QCOMPARE(urls.size(), 2);
+    const QString folder = QFileInfo(urls.first().toLocalFile()).path();
+    QCOMPARE(entriesOf(folder), (QStringList{"Herb bed.mlt", "Rose bed.mlt"}));
+    QByteArray copied("copy");
+    QByteArray uriList;
+    for (const QUrl &url : urls) {
+        copied += '\n' + url.toEncoded();
+        uriList += url.toEncoded() + "\r\n";
+    }
+    const QHash<QString, QByteArray> expected{{"x-special/gnome-copied-files", copied},
+                                              {"text/uri-list", uriList}};
+    QCOMPARE(first, expected[firstAsked]);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(data.data(thenAsked), expected[thenAsked]);
+        QCOMPARE(data.data(firstAsked), expected[firstAsked]);
+    }
+    QCOMPARE(exports, 1);
+    QCOMPARE(entriesOf(QFileInfo(folder).path()), QStringList{QFileInfo(folder).fileName()});
+}
+
+// The clipboard may keep a copy after its catalogue, and the folders with it, have gone.
+void TestExportMimeData::dataThatOutlivesItsFoldersOffersNoFiles()
+{
+    DragPayload payload;
+    payload.writeDesign(QStringLiteral("Herb bed"), 3, offsets["Herb bed"]);
+    auto folders = std::make_shared<DragOutFolders>(base->path());
+    ExportMimeData data(payload.toBytes(), {}, folders, dropExporter());
+    data.offerAsCopy(QStringLiteral("Herb bed"));
+    folders.reset();
+    QCOMPARE(data.formats(), (QStringList{"velk/mlt", "text/plain"}));
+    QVERIFY(data.data(QStringLiteral("text/uri-list")).isEmpty());
+    QVERIFY(data.data(ExportMimeData::copiedFilesType).isEmpty());
+    QCOMPARE(data.data(DragPayload::mimeType), payload.toBytes());
+    QCOMPARE(exports, 0);
+    QCOMPARE(entriesOf(base->path()), QStringList());
+}
+
+// Another program takes the clipboard while the export for a paste runs: the clipboard deletes
+// the data meanwhile, and the request still gets the files made.
+void TestExportMimeData::dataGoneDuringItsExportIsLeftAlone()
+{
+    DragPayload payload;
+    payload.writeDesign(QStringLiteral("Herb bed"), 3, offsets["Herb bed"]);
+    const auto folders = std::make_shared<DragOutFolders>(base->path());
+    ExportMimeData *data = nullptr;
+    const ExportMimeData::Exporter exporter = dropExporter();
+    data = new ExportMimeData(payload.toBytes(), {}, folders,
+                              [&data, exporter](const ExportRequest &request) {
+                                  const QStringList made = exporter(request);
+                                  delete data;
+                                  return made;
+                              });
+    data->offerAsCopy(QStringLiteral("Herb bed"));
+    const QByteArray copied = data->data(ExportMimeData::copiedFilesType);
+    QCOMPARE(exports, 1);
+    const QList<QByteArray> lines = copied.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QByteArray("copy"));
+    QVERIFY(QFileInfo(QUrl::fromEncoded(lines[1]).toLocalFile()).isFile());
 }
 
 // A child process makes a folder with a file in it and is killed; the next DragOutFolders

@@ -8,6 +8,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "filemanager.h"
 #include "foldertree.h"
 #include "mainwindow.h"
 #include "pointerscript.h"
@@ -23,8 +24,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,99 +33,6 @@
 #include <memory>
 
 namespace {
-
-// A file manager from Debian, as a program of its own on one folder. It gets a home and a
-// runtime folder of its own and no session bus, so that it starts no helper daemons (the
-// virtual file system's, accessibility's, settings') that would outlive it, and uses the
-// local file system directly. It is stopped with this object.
-class FileManager
-{
-public:
-    FileManager(const QString &program, const QString &windowClass, const QString &folder)
-        : windowClass(windowClass)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                                 "XDG_STATE_HOME", "QT_QPA_PLATFORM", "SESSION_MANAGER"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-        environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
-        environment.insert(QStringLiteral("GIO_USE_VOLUME_MONITOR"), QStringLiteral("unix"));
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, {folder});
-    }
-
-    ~FileManager()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    QString problem() const
-    {
-        return process.state() == QProcess::NotRunning ? process.errorString() : QString();
-    }
-
-    // Waits until the program shows its window, then places it at geometry (there is no window
-    // manager to do so) and returns where the window is now; an empty rectangle when it does not
-    // get there.
-    QRect showWindowAt(const QRect &geometry)
-    {
-        QString window;
-        const auto found = [&] {
-            window = xdotool({"search", "--onlyvisible", "--class", windowClass})
-                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                         .value(0);
-            return !window.isEmpty() || process.state() == QProcess::NotRunning;
-        };
-        if (!QTest::qWaitFor(found, 20000) || window.isEmpty())
-            return {};
-        xdotool({"windowmove", window, QString::number(geometry.x()), QString::number(geometry.y()),
-                 "windowsize", window, QString::number(geometry.width()),
-                 QString::number(geometry.height())});
-        QRect placed;
-        if (!QTest::qWaitFor([&] { return (placed = geometryOf(window)) == geometry; }, 10000))
-            qWarning() << "the window stays at" << placed;
-        return placed;
-    }
-
-private:
-    static QString xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput());
-    }
-
-    static QRect geometryOf(const QString &window)
-    {
-        const QString shell = xdotool({"getwindowgeometry", "--shell", window});
-        const auto value = [&](const char *name) {
-            const QRegularExpression line(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(name)),
-                                          QRegularExpression::MultilineOption);
-            return line.match(shell).captured(1).toInt();
-        };
-        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-    }
-
-    const QString windowClass;
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QProcess process;
-};
 
 // The drag events the folder tree's viewport receives, before the view handles them.
 class DragWatcher : public QObject

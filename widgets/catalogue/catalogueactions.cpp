@@ -2,6 +2,7 @@
 
 #include "dragpayload.h"
 #include "dragstore.h"
+#include "exportmimedata.h"
 #include "exportrequest.h"
 #include "exportrunner.h"
 #include "lastexportfolder.h"
@@ -9,13 +10,16 @@
 #include "viewcontextmenu.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -38,16 +42,19 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
     , runner(runner)
     , exportToAction(new QAction(tr("Export to…"), this))
     , exportToLastAction(new QAction(this))
+    , copyAction(new QAction(tr("Copy"), this))
 {
     exportToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportToLastAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    for (QAction *action : {exportToAction, exportToLastAction}) {
+    copyAction->setShortcut(QKeySequence::Copy);
+    for (QAction *action : {exportToAction, exportToLastAction, copyAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         catalogue->addAction(action);
     }
     connect(exportToAction, &QAction::triggered, this, &CatalogueActions::chooseFolder);
     connect(exportToLastAction, &QAction::triggered, this, &CatalogueActions::exportToLastFolder);
-    auto *menu = new ViewContextMenu(catalogue, {exportToAction, exportToLastAction});
+    connect(copyAction, &QAction::triggered, this, &CatalogueActions::copy);
+    auto *menu = new ViewContextMenu(catalogue, {exportToAction, exportToLastAction, copyAction});
     // The last folder may have gone since the selection last changed.
     connect(menu, &ViewContextMenu::aboutToShow, this, &CatalogueActions::updateActions);
     // A tree widget keeps its one model, and with it its selection model.
@@ -56,9 +63,9 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
     updateActions();
 }
 
-void CatalogueActions::exportTo(const QString &folder)
+// The indexes a drag of the selection takes: selected, shown, and draggable.
+std::unique_ptr<QMimeData> CatalogueActions::selectionData(QStringList *names) const
 {
-    // The indexes a drag of the selection takes: selected, shown, and draggable.
     QModelIndexList indexes;
     const QModelIndexList selected = catalogue->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
@@ -67,15 +74,43 @@ void CatalogueActions::exportTo(const QString &folder)
             indexes.append(index);
     }
     if (indexes.isEmpty())
-        return;
-    const std::unique_ptr<QMimeData> data(catalogue->model()->mimeData(indexes));
+        return {};
+    std::unique_ptr<QMimeData> data(catalogue->model()->mimeData(indexes));
     if (!data || !data->hasFormat(DragPayload::mimeType))
+        return {};
+    if (names) {
+        for (const QModelIndex &index : std::as_const(indexes))
+            names->append(index.data().toString());
+    }
+    return data;
+}
+
+void CatalogueActions::exportTo(const QString &folder)
+{
+    const std::unique_ptr<QMimeData> data = selectionData();
+    if (!data)
         return;
     LastExportFolder::remember(folder);
     updateActions();
     const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
     runner->run(ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
                               data->data(DragPayload::mimeType), folder));
+}
+
+// Without a drag-out exporter the catalogue's data offers no files, and the names are set as
+// the data's text.
+void CatalogueActions::copy()
+{
+    QStringList names;
+    std::unique_ptr<QMimeData> data = selectionData(&names);
+    if (!data)
+        return;
+    const QString text = names.join(QLatin1Char('\n'));
+    if (auto *copied = qobject_cast<ExportMimeData *>(data.get()))
+        copied->offerAsCopy(text);
+    else
+        data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
 void CatalogueActions::chooseFolder()
@@ -110,6 +145,7 @@ void CatalogueActions::updateActions()
     const bool selection = catalogue->selectionModel()->hasSelection();
     const QString last = LastExportFolder::path();
     exportToAction->setEnabled(selection);
+    copyAction->setEnabled(selection);
     exportToLastAction->setText(tr("Export to \"%1\"").arg(shownFolder(last)));
     exportToLastAction->setVisible(!last.isEmpty());
     exportToLastAction->setEnabled(selection && !last.isEmpty());

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class ExportRunner;
 class QAction;
+class QMimeData;
 class VELKView;
 
 // The catalogue's export actions, on the catalogue and in its context menu (ViewContextMenu),
@@ -13,8 +16,12 @@ class VELKView;
 // - "Export to…" (Ctrl+E) asks for a folder with a folder chooser that does not block,
 //   starting at the last folder exported to (home when there is none), and exports there;
 // - "Export to "FOLDER"" (Ctrl+Shift+E) exports to the last folder again; shown only while
-//   there is one.
-// Both are enabled only while something is selected. Each export is the request a drop of the
+//   there is one;
+// - "Copy" (Ctrl+C) puts on the clipboard what a drag of the selection carries
+//   (ExportMimeData offered as a copy): the payload and its store for our own folder trees,
+//   the files for file managers, made only when one of them pastes, and the names of the
+//   copied items, one a line, as text. The clipboard owns the data.
+// All are enabled only while something is selected. Each export is the request a drop of the
 // selection on that folder makes, run by the window's export runner, so that it writes what
 // the drop writes, with the same progress, store check and warning. The folder chosen becomes
 // the last folder exported to (LastExportFolder).
@@ -28,8 +35,13 @@ public:
 
     // Exports the selection to folder, as a drop of it on folder does, and remembers folder.
     void exportTo(const QString &folder);
+    // Puts the selection on the clipboard, as Copy does.
+    void copy();
 
 private:
+    // What a drag of the selection carries; none when nothing that can be dragged is
+    // selected. names gets the names of the items it carries.
+    std::unique_ptr<QMimeData> selectionData(QStringList *names = nullptr) const;
     void chooseFolder();
     void exportToLastFolder();
     void updateActions();
@@ -38,6 +50,7 @@ private:
     ExportRunner *const runner;
     QAction *const exportToAction;
     QAction *const exportToLastAction;
+    QAction *const copyAction;
 };
 
 #endif

@@ -189,7 +189,7 @@ QMimeData *VELKView::mimeData(const QList<QTreeWidgetItem *> &items) const
     for (const QTreeWidgetItem *item : items)
         payload.writeItem(static_cast<const VELKItem *>(item), SubgroupTrace::write);
     if (dragOutExporter && !payload.toBytes().isEmpty())
-        return new ExportMimeData(payload.toBytes(), snapshot, *dragOutFolders, dragOutExporter);
+        return new ExportMimeData(payload.toBytes(), snapshot, dragOutFolders, dragOutExporter);
     QMimeData *data = payload.toMimeData();
     if (data->hasFormat(DragPayload::mimeType) && !snapshot.isNull())
         data->setData(DragStore::mimeType, snapshot.toBytes());
@@ -200,7 +200,7 @@ void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
 {
     dragOutExporter = std::move(exporter);
     if (!dragOutFolders)
-        dragOutFolders = std::make_unique<DragOutFolders>();
+        dragOutFolders = std::make_shared<DragOutFolders>();
 }
 
 // A move would let the view remove the dragged items, and a file manager that is offered a

@@ -57,7 +57,8 @@ public:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
     // From now on a drag that carries a payload also offers its files, made by exporter in
-    // folders of their own (DragOutFolders, removed with this view) when a target asks.
+    // folders of their own (DragOutFolders, removed with this view) when a target asks; data
+    // that outlives the view, on the clipboard, no longer offers them.
     void setDragOutExporter(ExportMimeData::Exporter exporter);
 
 signals:
@@ -73,7 +74,7 @@ private:
     void showEmpty(const QString &problem);
 
     ExportMimeData::Exporter dragOutExporter;
-    std::unique_ptr<DragOutFolders> dragOutFolders;
+    std::shared_ptr<DragOutFolders> dragOutFolders; // held weakly by the data it makes
     QString storeFolder;
     StoreSnapshot snapshot;
     QString loadProblem;

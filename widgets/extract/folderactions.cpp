@@ -1,27 +1,33 @@
 #include "folderactions.h"
 
 #include "dirmodel.h"
+#include "dirview.h"
+#include "dragpayload.h"
+#include "dragstore.h"
 #include "filedescriptor.h"
 #include "systemerror.h"
 #include "viewcontextmenu.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QTreeView>
+#include <QMimeData>
 #include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-FolderActions::FolderActions(QTreeView *tree, DirModel *model)
+FolderActions::FolderActions(DirView *tree, DirModel *model)
     : QObject(tree)
     , tree(tree)
     , model(model)
+    , pasteAction(new QAction(tr("Paste"), this))
 {
     auto *newFolder = new QAction(tr("New Folder…"), this);
     newFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
@@ -30,7 +36,17 @@ FolderActions::FolderActions(QTreeView *tree, DirModel *model)
     connect(newFolder, &QAction::triggered, this, &FolderActions::askForFolderName);
     auto *open = new QAction(tr("Open in File Manager"), this);
     connect(open, &QAction::triggered, this, &FolderActions::openInFileManager);
-    new ViewContextMenu(tree, {newFolder, open});
+    pasteAction->setShortcut(QKeySequence::Paste);
+    pasteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tree->addAction(pasteAction);
+    connect(pasteAction, &QAction::triggered, this, &FolderActions::paste);
+    auto *menu = new ViewContextMenu(tree, {newFolder, open, pasteAction});
+    connect(menu, &ViewContextMenu::aboutToShow, this, &FolderActions::updatePaste);
+    // Queued: asking another program what its clipboard holds takes a round trip to it, which
+    // belongs after the window system's event that told of the change.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &FolderActions::updatePaste, Qt::QueuedConnection);
+    updatePaste();
 }
 
 // Made relative to the current folder opened as it is, and never through a symbolic link
@@ -87,6 +103,26 @@ void FolderActions::openInFileManager()
     const QString folder = currentFolder();
     if (!folder.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void FolderActions::paste()
+{
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    const QModelIndex folder = tree->currentIndex();
+    if (!clipboard || !clipboard->hasFormat(DragPayload::mimeType) || !folder.isValid())
+        return;
+    QMimeData copied;
+    for (const QString &format : {DragPayload::mimeType, DragStore::mimeType}) {
+        if (clipboard->hasFormat(format))
+            copied.setData(format, clipboard->data(format));
+    }
+    tree->exportInto(&copied, folder);
+}
+
+void FolderActions::updatePaste()
+{
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    pasteAction->setEnabled(clipboard && clipboard->hasFormat(DragPayload::mimeType));
 }
 
 QString FolderActions::currentFolder() const

@@ -5,8 +5,8 @@
 #include <QString>
 
 class DirModel;
+class DirView;
 class QAction;
-class QTreeView;
 
 // The folder tree's own actions, on the tree and in its context menu (ViewContextMenu), each
 // acting on the current folder:
@@ -14,26 +14,34 @@ class QTreeView;
 //   a folder of that name in the current folder, and makes it the current folder; a name that
 //   cannot be a folder's, or one already there, is refused with a message saying why;
 // - "Open in File Manager" opens the current folder in the desktop's file manager
-//   (QDesktopServices).
+//   (QDesktopServices);
+// - "Paste" (Ctrl+V) exports the designs copied in a catalogue (this window's or another's)
+//   into the current folder, exactly as a drop of them there does (DirView::exportInto);
+//   enabled only while the clipboard carries a catalogue's payload. The export reads its own
+//   copy of the clipboard's payload and store, so that the clipboard may change meanwhile.
 class FolderActions : public QObject
 {
     Q_OBJECT
 
 public:
     // Installs the actions on tree, whose model is model, as the tree's child.
-    FolderActions(QTreeView *tree, DirModel *model);
+    FolderActions(DirView *tree, DirModel *model);
 
     // Makes the folder name in the current folder and makes it current; the reason it could
     // not, for the user, or empty.
     QString makeFolder(const QString &name);
+    // Exports what the clipboard carries into the current folder, as Paste does.
+    void paste();
 
 private:
     void askForFolderName();
     void openInFileManager();
     QString currentFolder() const;
+    void updatePaste();
 
-    QTreeView *const tree;
+    DirView *const tree;
     DirModel *const model;
+    QAction *const pasteAction;
 };
 
 #endif
