@@ -4,7 +4,10 @@
 #include "cataloguetree.h"
 #include "designstore.h"
 #include "dragpayload.h"
+#include "entrynames.h"
 #include "exportjob.h"
+#include "exportsummary.h"
+#include "failuredigest.h"
 #include "folderopening.h"
 #include "itemlist.h"
 #include "itemselection.h"
@@ -15,10 +18,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstdio>
@@ -84,6 +89,27 @@ bool listPaths(const Node &node, QStringList names, bool raw, char end)
             return false;
     }
     return true;
+}
+
+// Each failure on standard error, the first ten of each reason and then how many more (every
+// one with verbose); with verbose, each file written on standard output. False when standard
+// output lost a line.
+bool tellEntries(const EntryNames &names, const QList<ExportEntry> &entries, bool verbose)
+{
+    constexpr int LinesPerReason = 10;
+    FailureDigest digest(verbose ? 0 : LinesPerReason);
+    bool told = true;
+    for (const ExportEntry &entry : entries) {
+        if (!entry.failure.isEmpty()) {
+            if (digest.show(entry.failure))
+                printError(names.failureLine(entry));
+        } else if (told) {
+            told = writeOut(names.filePath(entry).toUtf8() + '\n');
+        }
+    }
+    for (const QString &line : digest.remainder())
+        printError(line);
+    return (!verbose || finishOutput()) && told;
 }
 
 bool isWritableFolder(const QString &path)
@@ -287,13 +313,12 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
         printError(selection.problem());
         return UsageError;
     }
-    std::vector<const Node *> selected;
+    std::vector<ItemSelection::Item> selected;
     if (options.all) {
         for (const Node &group : tree.groups())
-            selected.push_back(&group);
+            selected.push_back({&group, {group.name}});
     }
-    for (const ItemSelection::Item &item : selection.items())
-        selected.push_back(item.node);
+    selected.insert(selected.end(), selection.items().begin(), selection.items().end());
 
     const QString &toFolder = options.toFolder;
     int error = 0;
@@ -305,26 +330,35 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
         return UsageError;
     }
     DragPayload payload;
-    for (const Node *node : selected)
-        payload.writeItem(node, [](const QString &) {});
+    for (const ItemSelection::Item &item : selected)
+        payload.writeItem(item.node, [](const QString &) {});
     ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
+    exportJob.setListsWrittenFiles(options.verbose);
     job = &exportJob;
-    const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO);
-    if (showProgress) {
+    const bool onTerminal = !options.quiet && ::isatty(STDERR_FILENO);
+    if (onTerminal) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
-            std::fprintf(stderr, "\r%s",
-                         qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
+            const QLocale locale;
+            // Nothing is planned until the plan is made.
+            const QString progress = planned == 0
+                ? tr("Exporting: planning…")
+                : tr("Exporting: %1 of %2 designs")
+                      .arg(locale.toString(done), locale.toString(planned));
+            std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
         });
     }
     if (interruption != 0)
         exportJob.cancel();
+    QElapsedTimer clock;
+    clock.start();
     const bool exported = exportJob.run();
-    if (showProgress)
+    const qint64 milliseconds = clock.elapsed();
+    if (onTerminal)
         std::fputc('\n', stderr);
     // A signal that came while a small export ran on this thread is seen now.
     QCoreApplication::processEvents();
-    for (const ExportFailure &failure : exportJob.failures())
-        printError(QStringLiteral("%1: %2").arg(failure.name, failure.reason));
+    const bool told = tellEntries(EntryNames(payload.toBytes(), selected, toFolder),
+                                  exportJob.entries(), options.verbose);
     if (exportJob.outcome().storeChanged) {
         printError(tr("the design store in %1 changed while it was exported; designs read "
                       "after the change were not written. Export again.")
@@ -336,5 +370,14 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
                        .arg(exportJob.designsPlanned()));
         return 128 + interruption;
     }
-    return exported ? Succeeded : Failed;
+    if (onTerminal) {
+        ExportSummary summary;
+        summary.exported = exportJob.designsExported();
+        summary.bytes = exportJob.bytesWritten();
+        summary.failed = int(exportJob.failures().size());
+        summary.folder = CataloguePath::escapedText(toFolder);
+        summary.milliseconds = milliseconds;
+        std::fprintf(stderr, "%s\n", summary.line().toLocal8Bit().constData());
+    }
+    return exported && told ? Succeeded : Failed;
 }

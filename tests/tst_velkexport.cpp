@@ -379,7 +379,9 @@ void TestVelkExport::failingDesignFailsAlone()
     const Run run = velkExport({"--store", store.path(), "export", "--to", work->path(),
                                 "Kitchens/Island", "Kitchens/Galley/Pantry"});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QByteArray("velk-export: Bar: Is a directory\n"));
+    QCOMPARE(run.err,
+             "velk-export: Kitchens/Island/Bar → " + work->path().toUtf8()
+                 + "/Island/Bar.mlt: Is a directory\n");
     const QStringList tree = treeOf(work->path());
     QCOMPARE(tree.size(), 3); // Island/, Island/Bar.mlt/, Pantry.mlt
     QVERIFY(tree.last().startsWith(QStringLiteral("Pantry.mlt = ")));
