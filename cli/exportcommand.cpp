@@ -131,7 +131,8 @@ int ExportCommand::run(const QStringList &arguments)
            "  list [--json | --null]      the catalogue, one item a line: Group, "
            "Group/Subgroup, Group/Subgroup/Design (\"\\/\" is a slash in a name, \"\\\\\" a "
            "backslash, \"\\n\", \"\\t\", \"\\r\", \"\\e\" and \"\\xHH\" control characters)\n"
-           "  export --to FOLDER ITEM...  the items, given as list prints them, in that order\n"
+           "  export --to FOLDER ITEM...  the items, given as list prints them, in that order "
+           "(with --items-from, those of a file too); FOLDER is made where it is missing\n"
            "  export --to FOLDER --all    every group"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
