@@ -45,6 +45,7 @@ private slots:
     void failuresNameTheirPaths_data();
     void failuresNameTheirPaths();
     void verboseListsEachFile();
+    void summaryOnATerminal_data();
     void summaryOnATerminal();
 
 private:
@@ -62,6 +63,7 @@ void TestVelkExportMessages::initTestCase()
     for (int i = 0; i < Designs; ++i)
         writer.addDesign("Big", "Sub", "D" + QByteArray::number(i), recordsOf(i));
     writer.addDesign("Big", "Other", "Escape\x1b[2J", recordsOf(Designs));
+    writer.addIndexRecord("Empty", "Sub", "No data", -1, 0); // a group with no file to write
     QVERIFY(writer.writeTo(store.path()));
 }
 
@@ -156,13 +158,25 @@ void TestVelkExportMessages::verboseListsEachFile()
     QCOMPARE(files, QStringList({"D3.mlt", "Other/", "Other/Escape\x1b[2J.mlt"}));
 }
 
+void TestVelkExportMessages::summaryOnATerminal_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("designs");
+
+    QTest::newRow("designs") << "Big/Sub" << Designs;
+    QTest::newRow("nothing to write") << "Empty" << 0;
+}
+
 // On a terminal the export ends with a line of what it did; its progress never reads "0 of
 // 0". script(1) gives the process a terminal.
 void TestVelkExportMessages::summaryOnATerminal()
 {
-    const QString to = work->filePath(QStringLiteral("to"));
-    const QString command = QStringLiteral("'%1' --store '%2' export --to '%3' Big/Sub")
-                                .arg(QStringLiteral(VELK_EXPORT), store.path(), to);
+    QFETCH(QString, item);
+    QFETCH(int, designs);
+
+    const QString to = work->path();
+    const QString command = QStringLiteral("'%1' --store '%2' export --to '%3' %4")
+                                .arg(QStringLiteral(VELK_EXPORT), store.path(), to, item);
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
@@ -172,7 +186,7 @@ void TestVelkExportMessages::summaryOnATerminal()
     QVERIFY(script.waitForFinished(60000));
     QCOMPARE(script.exitCode(), 0);
     const QString shown = QString::fromUtf8(script.readAllStandardOutput());
-    QVERIFY2(shown.contains(QStringLiteral("Exported %1 designs (").arg(Designs))
+    QVERIFY2(shown.contains(QStringLiteral("Exported %1 designs (").arg(designs))
                  && shown.contains(QStringLiteral(") to %1 in ").arg(to)),
              qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral(" of 0 designs")), qPrintable(shown));
