@@ -39,8 +39,9 @@ void printError(const QString &message)
     std::fprintf(stderr, "velk-export: %s\n", message.toLocal8Bit().constData());
 }
 
-// A listing is written only when all of it reaches standard output: each write and the last
-// flush are checked, and the first failure is told with its reason.
+// A listing, or --verbose's list of files, is written only when all of it reaches standard
+// output: each write and the last flush are checked, and the first failure is told with its
+// reason.
 bool outputLost()
 {
     printError(ExportCommand::tr("cannot write the listing to standard output: %1")
@@ -109,7 +110,7 @@ bool tellEntries(const EntryNames &names, const QList<ExportEntry> &entries, boo
     }
     for (const QString &line : digest.remainder())
         printError(line);
-    return (!verbose || finishOutput()) && told;
+    return told && (!verbose || finishOutput());
 }
 
 bool isWritableFolder(const QString &path)

@@ -156,6 +156,13 @@ void TestVelkExportMessages::verboseListsEachFile()
     for (const QString &line : FolderTree::linesOf(to, FolderTree::Files::PathsOnly))
         files.append(line);
     QCOMPARE(files, QStringList({"D3.mlt", "Other/", "Other/Escape\x1b[2J.mlt"}));
+
+    // A list of files that does not reach its reader fails the export, told on standard error.
+    const VelkExportRun lost =
+        velkExport(storeArguments() + QStringList{"export", "--verbose", "--to", to, "Big/Sub/D3"},
+                   QStringLiteral("exec >/dev/full"));
+    QCOMPARE(lost.status, 1);
+    QVERIFY2(lost.err.contains("standard output"), lost.err.constData());
 }
 
 void TestVelkExportMessages::summaryOnATerminal_data()
