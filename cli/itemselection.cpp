@@ -3,42 +3,49 @@
 #include "cataloguepath.h"
 #include "cataloguepattern.h"
 
-namespace {
-
-using Item = ItemSelection::Item;
-using Node = CatalogueTree::Node;
-
-// Every node whose path matches pattern, in catalogue order: the level of groups, then the
-// children of those that matched, and so on.
-std::vector<Item> matching(const CatalogueTree &tree, const CataloguePattern &pattern)
+std::vector<ItemSelection::Item> ItemSelection::matching(const CatalogueTree &tree,
+                                                         const CataloguePattern &pattern)
 {
-    std::vector<Item> level;
-    for (const Node &group : tree.groups())
-        level.push_back({&group, {group.name}});
-    std::vector<Item> matches;
+    std::vector<Item> matches{Item()}; // the catalogue itself, whose children are the groups
     for (int depth = 0; depth < pattern.depth(); ++depth) {
-        matches.clear();
-        for (Item &item : level) {
-            if (pattern.matches(depth, item.node->name))
-                matches.push_back(std::move(item));
+        const std::optional<QString> literal = pattern.literalName(depth);
+        std::vector<Item> next;
+        for (const Item &parent : matches) {
+            const std::vector<Node> &children = parent.node ? parent.node->children : tree.groups();
+            if (literal) {
+                for (int i : childrenNamed(parent.node, children, *literal))
+                    next.push_back({&children[size_t(i)], parent.names + QStringList{*literal}});
+                continue;
+            }
+            for (const Node &child : children) {
+                if (pattern.matches(depth, child.name))
+                    next.push_back({&child, parent.names + QStringList{child.name}});
+            }
         }
-        level.clear();
-        if (depth + 1 == pattern.depth())
-            break;
-        for (const Item &item : matches) {
-            for (const Node &child : item.node->children)
-                level.push_back({&child, item.names + QStringList{child.name}});
-        }
+        matches = std::move(next);
     }
     return matches;
 }
 
-} // namespace
+const QList<int> &ItemSelection::childrenNamed(const Node *parent,
+                                               const std::vector<Node> &children,
+                                               const QString &name)
+{
+    const auto [index, made] = childIndex.try_emplace(parent);
+    if (made) {
+        for (size_t i = 0; i < children.size(); ++i)
+            index->second[children[i].name].append(int(i));
+    }
+    static const QList<int> none;
+    const auto found = index->second.constFind(name);
+    return found == index->second.constEnd() ? none : *found;
+}
 
 bool ItemSelection::select(const CatalogueTree &tree, const QStringList &items, bool wildcards)
 {
     selected.clear();
     selectionProblem.clear();
+    childIndex.clear();
     for (const QString &item : items) {
         CataloguePattern pattern;
         std::vector<Item> matches;
@@ -58,7 +65,7 @@ bool ItemSelection::select(const CatalogueTree &tree, const QStringList &items, 
     return true;
 }
 
-const std::vector<Item> &ItemSelection::items() const
+const std::vector<ItemSelection::Item> &ItemSelection::items() const
 {
     return selected;
 }

@@ -4,10 +4,15 @@
 #include "cataloguetree.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
+
+class CataloguePattern;
 
 // The catalogue items that export's ITEM arguments stand for, as if selected in that order: an
 // ITEM names every group, subgroup or design of its path (CataloguePath), in catalogue order;
@@ -31,6 +36,17 @@ public:
     QString problem() const;
 
 private:
+    using Node = CatalogueTree::Node;
+
+    // Every node whose path matches pattern, in catalogue order.
+    std::vector<Item> matching(const CatalogueTree &tree, const CataloguePattern &pattern);
+    // The places among children, parent's (nullptr: the groups), of those called name, in
+    // order; looked up in an index of parent's children made on the first call for it, so
+    // that thousands of items cost one pass over each folder's children.
+    const QList<int> &childrenNamed(const Node *parent, const std::vector<Node> &children,
+                                    const QString &name);
+
+    std::unordered_map<const Node *, QHash<QString, QList<int>>> childIndex;
     std::vector<Item> selected;
     QString selectionProblem;
 };

@@ -85,6 +85,17 @@ bool CataloguePattern::matches(int level, const QString &name) const
     return matchesName(names[size_t(level)], name);
 }
 
+std::optional<QString> CataloguePattern::literalName(int level) const
+{
+    QString name;
+    for (const Token &token : names[size_t(level)]) {
+        if (token.kind != Token::Character)
+            return std::nullopt;
+        name += QChar(token.character);
+    }
+    return name;
+}
+
 bool CataloguePattern::dropEmptyLast()
 {
     if (names.size() < 2 || !names.back().empty())

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // A catalogue item that may stand for several: a path as CataloguePath reads it, whose names,
@@ -20,6 +21,8 @@ public:
     int depth() const;
     // Whether name matches the path's name at level (0: the group's).
     bool matches(int level, const QString &name) const;
+    // The name at level where it holds no wildcard, and so matches that name alone.
+    std::optional<QString> literalName(int level) const;
     // The same pattern without its last name, where that is empty ("Group/" is "Group"); false
     // when there is no such name to drop.
     bool dropEmptyLast();
