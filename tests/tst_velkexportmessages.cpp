@@ -127,7 +127,9 @@ void TestVelkExportMessages::failuresNameTheirPaths()
         expected.append(
             QStringLiteral("velk-export: Big/Sub/D%1 → %2/Sub/D%1.mlt: %3").arg(i).arg(to, reason));
 
-    QStringList arguments = storeArguments() + QStringList{"export", "--to", to, "Big/Sub"};
+    // A design without data writes no entry before the subgroup's: the lines still name theirs.
+    QStringList arguments = storeArguments()
+        + QStringList{"export", "--to", to, "Empty/Sub/No data", "Big/Sub"};
     if (verbose)
         arguments.append(QStringLiteral("--verbose"));
     const VelkExportRun run = velkExport(arguments);
