@@ -4,17 +4,26 @@
 #include "cataloguetree.h"
 #include "designstore.h"
 #include "dragpayload.h"
+#include "entrynames.h"
 #include "exportjob.h"
+#include "exportsummary.h"
+#include "failuredigest.h"
+#include "folderopening.h"
+#include "itemlist.h"
+#include "itemselection.h"
 #include "storefile.h"
 #include "storesnapshot.h"
 #include "systemerror.h"
+#include "targetfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,8 +39,9 @@ void printError(const QString &message)
     std::fprintf(stderr, "velk-export: %s\n", message.toLocal8Bit().constData());
 }
 
-// A listing is written only when all of it reaches standard output: each write and the last
-// flush are checked, and the first failure is told with its reason.
+// A listing, or --verbose's list of files, is written only when all of it reaches standard
+// output: each write and the last flush are checked, and the first failure is told with its
+// reason.
 bool outputLost()
 {
     printError(ExportCommand::tr("cannot write the listing to standard output: %1")
@@ -50,54 +60,57 @@ bool finishOutput()
     return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || outputLost();
 }
 
-// Every node whose path has these names: a group, the subgroups of one name in groups of one
-// name, or the designs of one name there; in catalogue order.
-std::vector<const Node *> matching(const CatalogueTree &tree, const QStringList &names)
+QJsonObject jsonOf(const Node &node, QStringList names)
 {
-    std::vector<const Node *> level;
-    for (const Node &group : tree.groups())
-        level.push_back(&group);
-    std::vector<const Node *> matches;
-    for (qsizetype depth = 0; depth < names.size(); ++depth) {
-        matches.clear();
-        for (const Node *node : level) {
-            if (node->name == names[depth])
-                matches.push_back(node);
-        }
-        level.clear();
-        for (const Node *node : matches) {
-            for (const Node &child : node->children)
-                level.push_back(&child);
-        }
-    }
-    return matches;
-}
-
-QJsonObject jsonOf(const Node &node, int depth)
-{
-    QJsonObject object{{QStringLiteral("name"), node.name}};
-    if (depth == 2) {
+    names.append(node.name);
+    QJsonObject object{{QStringLiteral("name"), node.name},
+                       {QStringLiteral("path"), CataloguePath::join(names)}};
+    if (names.size() == CataloguePath::MaxDepth) {
         object.insert(QStringLiteral("recordCount"), node.recordCount);
         object.insert(QStringLiteral("offset"), QJsonValue(qint64(node.offset)));
         return object;
     }
     QJsonArray children;
     for (const Node &child : node.children)
-        children.append(jsonOf(child, depth + 1));
-    object.insert(depth == 0 ? QStringLiteral("subgroups") : QStringLiteral("designs"), children);
+        children.append(jsonOf(child, names));
+    object.insert(names.size() == 1 ? QStringLiteral("subgroups") : QStringLiteral("designs"),
+                  children);
     return object;
 }
 
-bool listPaths(const Node &node, QStringList names)
+// Each item's path and then its children's, each path ended by end.
+bool listPaths(const Node &node, QStringList names, bool raw, char end)
 {
     names.append(node.name);
-    if (!writeOut(CataloguePath::join(names).toUtf8() + '\n'))
+    const QString path = raw ? CataloguePath::joinRaw(names) : CataloguePath::join(names);
+    if (!writeOut(path.toUtf8() + end))
         return false;
     for (const Node &child : node.children) {
-        if (!listPaths(child, names))
+        if (!listPaths(child, names, raw, end))
             return false;
     }
     return true;
+}
+
+// Each failure on standard error, the first ten of each reason and then how many more (every
+// one with verbose); with verbose, each file written on standard output. False when standard
+// output lost a line.
+bool tellEntries(const EntryNames &names, const QList<ExportEntry> &entries, bool verbose)
+{
+    constexpr int LinesPerReason = 10;
+    FailureDigest digest(verbose ? 0 : LinesPerReason);
+    bool told = true;
+    for (const ExportEntry &entry : entries) {
+        if (!entry.failure.isEmpty()) {
+            if (digest.show(entry.failure))
+                printError(names.failureLine(entry));
+        } else if (told) {
+            told = writeOut(names.filePath(entry).toUtf8() + '\n');
+        }
+    }
+    for (const QString &line : digest.remainder())
+        printError(line);
+    return told && (!verbose || finishOutput());
 }
 
 bool isWritableFolder(const QString &path)
@@ -116,10 +129,11 @@ int ExportCommand::run(const QStringList &arguments)
            "and subgroup as a folder, each design as a file, as a drop in VELK Extractor's "
            "window writes them.\n\n"
            "Commands:\n"
-           "  list [--json]               the catalogue, one item a line: Group, "
+           "  list [--json | --null]      the catalogue, one item a line: Group, "
            "Group/Subgroup, Group/Subgroup/Design (\"\\/\" is a slash in a name, \"\\\\\" a "
-           "backslash)\n"
-           "  export --to FOLDER ITEM...  the items, given as list prints them, in that order\n"
+           "backslash, \"\\n\", \"\\t\", \"\\r\", \"\\e\" and \"\\xHH\" control characters)\n"
+           "  export --to FOLDER ITEM...  the items, given as list prints them, in that order "
+           "(with --items-from, those of a file too); FOLDER is made where it is missing\n"
            "  export --to FOLDER --all    every group"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -127,13 +141,33 @@ int ExportCommand::run(const QStringList &arguments)
                                    tr("The folder that holds designs.idx and designs.bin "
                                       "(default: save/ beside the program)."),
                                    tr("FOLDER"));
-    const QCommandLineOption json(QStringLiteral("json"), tr("list: one JSON document."));
-    const QCommandLineOption to(QStringLiteral("to"), tr("export: the folder to export into."),
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  tr("list: one JSON document, each item with its \"path\"."));
+    const QCommandLineOption nul(
+        QStringList{QStringLiteral("0"), QStringLiteral("null")},
+        tr("list: raw paths, each ended by a NUL byte; --items-from: items separated by NUL "
+           "bytes."));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                tr("export: the folder to export into, made with its parents "
+                                   "where it is missing."),
                                 tr("FOLDER"));
     const QCommandLineOption all(QStringLiteral("all"), tr("export: every group."));
+    const QCommandLineOption itemsFrom(QStringLiteral("items-from"),
+                                       tr("export: the items in FILE, one a line as list prints "
+                                          "them (\"-\": standard input)."),
+                                       tr("FILE"));
+    const QCommandLineOption wildcards(
+        QStringLiteral("wildcards"),
+        tr("export: items may hold *, ? and [...] within a name (\\*, \\? and \\[ stand "
+           "for themselves)."));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    tr("export: no progress, only errors."));
-    parser.addOptions({store, json, to, all, quiet});
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     tr("export: each file's path on standard output once it "
+                                        "is written, and every failure."));
+    const QList<QCommandLineOption> options{store,     json,      nul,   to,     all,
+                                            itemsFrom, wildcards, quiet, verbose};
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
     parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
                                  tr("[ITEM...]"));
@@ -144,25 +178,92 @@ int ExportCommand::run(const QStringList &arguments)
     }
     if (parser.isSet(help))
         parser.showHelp(Succeeded);
-    if (parser.isSet(version))
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(version)) {
+        if (!positional.isEmpty()) {
+            printError(tr("-v is --version, which takes no command; --verbose prints each "
+                          "file's path"));
+            return UsageError;
+        }
         parser.showVersion();
+    }
 
     const QString storeFolder = parser.isSet(store) ? DesignStore::folderOf(parser.value(store))
                                                     : DesignStore::defaultFolder();
-    QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
-    if (command == QLatin1String("list") && positional.isEmpty() && !parser.isSet(to)
-        && !parser.isSet(all)) {
-        return list(storeFolder, parser.isSet(json));
+    const bool exportOnly = parser.isSet(to) || parser.isSet(all) || parser.isSet(itemsFrom)
+        || parser.isSet(wildcards) || parser.isSet(verbose);
+    if (command == QLatin1String("list") && positional.isEmpty() && !exportOnly
+        && !(parser.isSet(json) && parser.isSet(nul))) {
+        return list(storeFolder,
+                    parser.isSet(json)      ? ListForm::Json
+                        : parser.isSet(nul) ? ListForm::Nul
+                                            : ListForm::Lines);
     }
+    const bool itemsGiven = !positional.isEmpty() || parser.isSet(itemsFrom);
     if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
-        && positional.isEmpty() == parser.isSet(all)) {
-        return exportItems(storeFolder, parser.value(to), positional, parser.isSet(all),
-                           parser.isSet(quiet));
+        && itemsGiven != parser.isSet(all)) {
+        ExportOptions exportOptions;
+        exportOptions.toFolder = parser.value(to);
+        exportOptions.all = parser.isSet(all);
+        exportOptions.wildcards = parser.isSet(wildcards);
+        exportOptions.quiet = parser.isSet(quiet);
+        exportOptions.verbose = parser.isSet(verbose);
+        if (!itemsInOrder(arguments, options, positional, parser.isSet(nul), exportOptions.items))
+            return UsageError;
+        return exportItems(storeFolder, exportOptions);
     }
-    printError(tr("usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER "
-                  "(ITEM... | --all); see --help"));
+    printError(tr("usage: velk-export [--store FOLDER] list [--json | --null] | export --to "
+                  "FOLDER (ITEM... | --items-from FILE | --all); see --help"));
     return UsageError;
+}
+
+bool ExportCommand::itemsInOrder(const QStringList &arguments,
+                                 const QList<QCommandLineOption> &options,
+                                 const QStringList &positional, bool nul, QStringList &items)
+{
+    const auto takesValue = [&](const QString &name) {
+        for (const QCommandLineOption &option : options) {
+            if (option.names().contains(name))
+                return !option.valueName().isEmpty();
+        }
+        return false;
+    };
+    // Where each --items-from stands: after how many positional arguments, the command's own
+    // among them. An option's value is no positional argument.
+    qsizetype before = 0;
+    qsizetype taken = 0; // of the positional items
+    bool positionalOnly = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (positionalOnly || argument == QLatin1String("-")
+            || !argument.startsWith(QLatin1Char('-'))) {
+            ++before;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            positionalOnly = true;
+            continue;
+        }
+        const bool isLong = argument.startsWith(QLatin1String("--"));
+        const QString option = isLong ? argument.mid(2).section(QLatin1Char('='), 0, 0)
+                                      : argument.mid(1);
+        const bool valueAttached = isLong && argument.contains(QLatin1Char('='));
+        QString value = valueAttached ? argument.section(QLatin1Char('='), 1) : QString();
+        if (takesValue(option) && !valueAttached && i + 1 < arguments.size())
+            value = arguments[++i];
+        if (option != QLatin1String("items-from"))
+            continue;
+        for (; taken < std::min(before - 1, positional.size()); ++taken)
+            items.append(positional[taken]);
+        QString problem;
+        if (!ItemList::read(value, nul, items, problem)) {
+            printError(problem);
+            return false;
+        }
+    }
+    items.append(positional.mid(taken));
+    return true;
 }
 
 void ExportCommand::interrupt(int signal)
@@ -173,30 +274,29 @@ void ExportCommand::interrupt(int signal)
         job->cancel();
 }
 
-int ExportCommand::list(const QString &storeFolder, bool json)
+int ExportCommand::list(const QString &storeFolder, ListForm form)
 {
     CatalogueTree tree;
     if (!tree.read(DesignStore(storeFolder).indexPath())) {
         printError(tr("cannot read the design index %1").arg(DesignStore(storeFolder).indexPath()));
         return UsageError;
     }
-    if (json) {
+    if (form == ListForm::Json) {
         QJsonArray groups;
         for (const Node &group : tree.groups())
-            groups.append(jsonOf(group, 0));
+            groups.append(jsonOf(group, {}));
         if (!writeOut(QJsonDocument(QJsonObject{{QStringLiteral("groups"), groups}}).toJson()))
             return UsageError;
     } else {
         for (const Node &group : tree.groups()) {
-            if (!listPaths(group, {}))
+            if (!listPaths(group, {}, form == ListForm::Nul, form == ListForm::Nul ? '\0' : '\n'))
                 return UsageError;
         }
     }
     return finishOutput() ? Succeeded : UsageError;
 }
 
-int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,
-                               const QStringList &items, bool all, bool quiet)
+int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &options)
 {
     const DesignStore store(storeFolder);
     // Taken before the index is read: an export checks that the store is still the one read.
@@ -208,49 +308,59 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
         printError(tr("cannot read the design store in %1: %2").arg(storeFolder, problem));
         return UsageError;
     }
-    if (!isWritableFolder(toFolder)) {
-        printError(tr("%1 is not a folder that can be written").arg(toFolder));
-        return UsageError;
-    }
 
     // The items in the order given, as if selected in that order and dropped on the folder.
-    std::vector<const Node *> selected;
-    if (all) {
-        for (const Node &group : tree.groups())
-            selected.push_back(&group);
+    ItemSelection selection;
+    if (!selection.select(tree, options.items, options.wildcards)) {
+        printError(selection.problem());
+        return UsageError;
     }
-    for (const QString &item : items) {
-        QStringList names;
-        const std::vector<const Node *> matches = CataloguePath::split(item, names)
-            ? matching(tree, names)
-            : std::vector<const Node *>();
-        if (matches.empty()) {
-            printError(tr("no such item in the catalogue: %1").arg(item));
-            return UsageError;
-        }
-        selected.insert(selected.end(), matches.begin(), matches.end());
+    std::vector<ItemSelection::Item> selected;
+    if (options.all) {
+        for (const Node &group : tree.groups())
+            selected.push_back({&group, {group.name}});
+    }
+    selected.insert(selected.end(), selection.items().begin(), selection.items().end());
+
+    const QString &toFolder = options.toFolder;
+    int error = 0;
+    if (!TargetFolder::make(toFolder, error) || !isWritableFolder(toFolder)) {
+        printError(tr("%1 is not a folder that can be written%2")
+                       .arg(toFolder,
+                            error == 0 ? QString()
+                                       : QStringLiteral(": ") + FolderOpening::failureText(error)));
+        return UsageError;
     }
     DragPayload payload;
-    for (const Node *node : selected)
-        payload.writeItem(node, [](const QString &) {});
+    for (const ItemSelection::Item &item : selected)
+        payload.writeItem(item.node, [](const QString &) {});
     ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
+    exportJob.setListsWrittenFiles(options.verbose);
     job = &exportJob;
-    const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
-    if (showProgress) {
+    const bool onTerminal = !options.quiet && ::isatty(STDERR_FILENO);
+    if (onTerminal) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
-            std::fprintf(stderr, "\r%s",
-                         qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
+            const QLocale locale;
+            // Nothing is planned until the plan is made.
+            const QString progress = planned == 0
+                ? tr("Exporting: planning…")
+                : tr("Exporting: %1 of %2 designs")
+                      .arg(locale.toString(done), locale.toString(planned));
+            std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
         });
     }
     if (interruption != 0)
         exportJob.cancel();
+    QElapsedTimer clock;
+    clock.start();
     const bool exported = exportJob.run();
-    if (showProgress)
+    const qint64 milliseconds = clock.elapsed();
+    if (onTerminal)
         std::fputc('\n', stderr);
     // A signal that came while a small export ran on this thread is seen now.
     QCoreApplication::processEvents();
-    for (const ExportFailure &failure : exportJob.failures())
-        printError(QStringLiteral("%1: %2").arg(failure.name, failure.reason));
+    const bool told = tellEntries(EntryNames(payload.toBytes(), selected, toFolder),
+                                  exportJob.entries(), options.verbose);
     if (exportJob.outcome().storeChanged) {
         printError(tr("the design store in %1 changed while it was exported; designs read "
                       "after the change were not written. Export again.")
@@ -262,5 +372,14 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
                        .arg(exportJob.designsPlanned()));
         return 128 + interruption;
     }
-    return exported ? Succeeded : Failed;
+    if (onTerminal) {
+        ExportSummary summary;
+        summary.exported = exportJob.designsExported();
+        summary.bytes = exportJob.bytesWritten();
+        summary.failed = int(exportJob.failures().size());
+        summary.folder = CataloguePath::escapedText(toFolder);
+        summary.milliseconds = milliseconds;
+        std::fprintf(stderr, "%s\n", summary.line().toLocal8Bit().constData());
+    }
+    return exported && told ? Succeeded : Failed;
 }

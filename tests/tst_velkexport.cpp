@@ -5,6 +5,7 @@
 #include "dirmodel.h"
 #include "foldertree.h"
 #include "storewriter.h"
+#include "velkexportprocess.h"
 #include "velkitem.h"
 #include "velkview.h"
 
@@ -30,36 +31,7 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// velk-export with arguments, without a display: no DISPLAY, no QT_QPA_PLATFORM; with a
-// redirection, a shell applies it to the standard descriptors first.
-Run velkExport(const QStringList &arguments, const QString &redirection = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    if (redirection.isEmpty()) {
-        process.start(QStringLiteral(VELK_EXPORT), arguments);
-    } else {
-        process.start(QStringLiteral("/bin/sh"),
-                      QStringList{"-c", redirection + QStringLiteral("; exec \"$0\" \"$@\""),
-                                  QStringLiteral(VELK_EXPORT)}
-                          + arguments);
-    }
-    if (!process.waitForFinished(60000))
-        qFatal("velk-export did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using Run = VelkExportRun;
 
 QList<ComponentRecord> recordsOf(int seed, int count)
 {
@@ -361,8 +333,8 @@ void TestVelkExport::exitStatus_data()
     QTest::newRow("a missing store") << QStringList{"--store", "STORE/missing", "list"} << 2;
     QTest::newRow("export from a missing store")
         << QStringList{"--store", "STORE/missing", "export", "--to", "TO", "--all"} << 2;
-    QTest::newRow("a --to folder that does not exist")
-        << QStringList{"--store", "STORE", "export", "--to", "TO/missing", "--all"} << 2;
+    QTest::newRow("a --to beneath a file")
+        << QStringList{"--store", "STORE", "export", "--to", "STORE/designs.bin/new", "--all"} << 2;
     QTest::newRow("a --to that is a file") << QStringList{"--store", "STORE/designs.idx", "export",
                                                           "--to",    "STORE/designs.bin", "--all"}
                                            << 2;
@@ -407,7 +379,9 @@ void TestVelkExport::failingDesignFailsAlone()
     const Run run = velkExport({"--store", store.path(), "export", "--to", work->path(),
                                 "Kitchens/Island", "Kitchens/Galley/Pantry"});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QByteArray("velk-export: Bar: Is a directory\n"));
+    QCOMPARE(run.err,
+             "velk-export: Kitchens/Island/Bar → " + work->path().toUtf8()
+                 + "/Island/Bar.mlt: Is a directory\n");
     const QStringList tree = treeOf(work->path());
     QCOMPARE(tree.size(), 3); // Island/, Island/Bar.mlt/, Pantry.mlt
     QVERIFY(tree.last().startsWith(QStringLiteral("Pantry.mlt = ")));

@@ -69,6 +69,34 @@ bool fewRecordsToRead(const std::vector<ExportPlan::File> &files, qint64 dataSiz
     return true;
 }
 
+// The failures, with their paths, and the files written where written is set, in payload
+// order; failures is in that order already.
+QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
+                             const std::vector<ExportPlan::Failure> &failures, bool written)
+{
+    const auto pathOf = [&plan](int folder, const QByteArray &name) {
+        if (folder < 0)
+            return QString();
+        const QByteArray path = plan.pathOf(folder);
+        return QFile::decodeName(path.isEmpty() ? name : path + '/' + name);
+    };
+    QList<ExportEntry> entries;
+    for (const ExportPlan::Failure &failure : failures)
+        entries.append({failure.sequence, failure.name, pathOf(failure.folder, failure.entry),
+                        failure.reason});
+    if (written) {
+        const std::vector<ExportPlan::File> &files = plan.files();
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (writer.isWritten(i))
+                entries.append({files[i].sequence, files[i].designName,
+                                pathOf(files[i].folder, files[i].name), QString()});
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
+    }
+    return entries;
+}
+
 } // namespace
 
 // What one export holds open and shares between its planner and its writers, from start()
@@ -91,6 +119,7 @@ struct ExportJob::Running
     // The writer while it writes, for the progress read on the calling thread.
     std::atomic<const ExportWriter *> writing{nullptr};
     int exported = 0; // once the writer has gone
+    qint64 bytes = 0; // written, once the writer has gone
 };
 
 ExportJob::ExportJob(const ExportRequest &request, QObject *parent)
@@ -123,6 +152,11 @@ void ExportJob::setMaxWriters(int writers)
     maxWriters = std::max(writers, 1);
 }
 
+void ExportJob::setListsWrittenFiles(bool lists)
+{
+    listsWrittenFiles = lists;
+}
+
 void ExportJob::setThreadThresholds(qsizetype inlineBytes, int filesForAWriter)
 {
     inlinePayloadBytes = inlineBytes;
@@ -140,6 +174,7 @@ void ExportJob::start()
     ended = false;
     reachedWriting = false;
     failed.clear();
+    entriesAtEnd.clear();
     topLevel.clear();
     storeChanged = false;
     planner.reset();
@@ -269,15 +304,20 @@ void ExportJob::collect(int forStart)
                          [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
         for (const ExportPlan::Failure &failure : all)
             failed.append({failure.name, failure.reason});
+        entriesAtEnd = entriesOf(*running->plan, *running->writer, all, listsWrittenFiles);
         topLevel = topLevelEntriesOf(*running);
         storeChanged = running->writer->dataChanged();
         emitProgress();
         // What the plan and the writer hold open is closed as the export ends.
         running->exported = running->writer->filesWritten();
+        running->bytes = running->writer->bytesWritten();
         running->writing = nullptr;
         running->writer.reset();
         running->plan.reset();
         reachedWriting = true;
+    } else {
+        for (const ExportFailure &failure : std::as_const(failed))
+            entriesAtEnd.append({-1, failure.name, QString(), failure.reason});
     }
     ended = true;
     emit finished();
@@ -309,6 +349,19 @@ int ExportJob::designsExported() const
         return 0;
     const ExportWriter *writer = running->writing.load();
     return writer ? writer->filesWritten() : running->exported;
+}
+
+qint64 ExportJob::bytesWritten() const
+{
+    if (!running)
+        return 0;
+    const ExportWriter *writer = running->writing.load();
+    return writer ? writer->bytesWritten() : running->bytes;
+}
+
+QList<ExportEntry> ExportJob::entries() const
+{
+    return entriesAtEnd;
 }
 
 QList<ExportFailure> ExportJob::failures() const

@@ -1,6 +1,7 @@
 #ifndef EXPORTJOB_H
 #define EXPORTJOB_H
 
+#include "exportentry.h"
 #include "exportfailure.h"
 #include "exportoutcome.h"
 #include "exportrequest.h"
@@ -66,6 +67,9 @@ public:
     // threads start to pay). Tests and fuzz targets set 0 and 1 to run every payload through the
     // writers.
     void setThreadThresholds(qsizetype inlineBytes, int filesForAWriter);
+    // Whether entries() also lists each file written, as the command line's --verbose does
+    // (by default only the failures).
+    void setListsWrittenFiles(bool lists);
 
     // Begins the export; finished() follows, from within start() or from the calling thread's
     // event loop. Not to be called again before finished().
@@ -81,9 +85,14 @@ public:
     bool wasCancelled() const;
     int designsPlanned() const;
     int designsExported() const;
+    // The bytes of the files written.
+    qint64 bytesWritten() const;
     // What could not be exported, in payload order.
     QList<ExportFailure> failures() const;
     ExportOutcome outcome() const;
+    // Each failure of failures(), with its path, and each file written where the job lists
+    // them, in payload order.
+    QList<ExportEntry> entries() const;
     // The paths of what this export made or wrote directly in the drop folder, in payload
     // order: each folder once, each design's file.
     QStringList topLevelEntries() const;
@@ -111,6 +120,7 @@ private:
     int maxWriters;
     qsizetype inlinePayloadBytes;
     int filesPerWriter;
+    bool listsWrittenFiles = false;
     std::atomic<bool> cancelled{false};
     int starts = 0; // which start() a queued end belongs to
     bool ended = true;
@@ -121,6 +131,7 @@ private:
     QTimer progressTimer;
     QList<ExportFailure> failed;
     QStringList topLevel;
+    QList<ExportEntry> entriesAtEnd;
 };
 
 #endif

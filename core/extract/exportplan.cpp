@@ -109,25 +109,27 @@ int ExportPlan::openFolder(int folder, QString &failure) const
         failure = placedFolders[size_t(folder)].failure;
         return -1;
     }
+    const QByteArray path = pathOf(folder);
+    int error = 0;
+    FileDescriptor handle = path.isEmpty() ? FolderOpening::again(dropHandle, error)
+                                           : FolderOpening::beneath(dropHandle, path, error);
+    if (!handle)
+        failure = FolderOpening::failureText(error);
+    return handle.release();
+}
+
+QByteArray ExportPlan::pathOf(int folder) const
+{
     std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
     for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
         if (!placement[size_t(at)].name.isEmpty())
             outward.push_back(&placement[size_t(at)].name);
     }
-    int error = 0;
-    FileDescriptor handle;
-    if (outward.empty()) {
-        handle = FolderOpening::again(dropHandle, error);
-    } else {
-        QByteArray path;
-        for (auto name = outward.rbegin(); name != outward.rend(); ++name)
-            path += **name + '/';
-        path.chop(1);
-        handle = FolderOpening::beneath(dropHandle, path, error);
-    }
-    if (!handle)
-        failure = FolderOpening::failureText(error);
-    return handle.release();
+    QByteArray path;
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+        path += **name + '/';
+    path.chop(1);
+    return path;
 }
 
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
@@ -151,7 +153,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
     if (!failure.isEmpty())
-        planFailures.push_back({sequence, name, failure});
+        planFailures.push_back({sequence, name, failure, parent, component});
     else if (isDropFolder(parent) && !component.isEmpty()
              && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity, parent,
                                       component)) {
@@ -193,22 +195,25 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
+    const PlacedFolder &place = placement[size_t(currentFolder)];
+    const QString component = place.naming.component(pathComponent(design.name));
+    const auto fail = [&](const QString &reason) {
+        planFailures.push_back({sequence, design.name, reason, currentFolder,
+                                QFile::encodeName(component + QLatin1String(".mlt"))});
+    };
     if (handle < 0) {
-        planFailures.push_back(
-            {sequence, design.name, placedFolders[size_t(currentFolder)].failure});
+        fail(placedFolders[size_t(currentFolder)].failure);
         return;
     }
     int error = 0;
-    const PlacedFolder &place = placement[size_t(currentFolder)];
-    const QByteArray name = fileNames.claim(handle, place.identity, currentFolder,
-                                            place.naming.component(pathComponent(design.name)),
+    const QByteArray name = fileNames.claim(handle, place.identity, currentFolder, component,
                                             place.naming, error);
     if (name.isEmpty()) {
-        planFailures.push_back({sequence, design.name, reasonOf(error)});
+        fail(reasonOf(error));
         return;
     }
     if (placement[size_t(currentFolder)].pathLength + 1 + name.size() >= PATH_MAX) {
-        planFailures.push_back({sequence, design.name, reasonOf(ENAMETOOLONG)});
+        fail(reasonOf(ENAMETOOLONG));
         return;
     }
     plannedFiles.push_back(

@@ -63,6 +63,8 @@ public:
         qint64 sequence = 0;
         QString name;
         QString reason;
+        int folder = -1;  // the planned folder it would have gone into; -1: none
+        QByteArray entry; // the name it would have had there
     };
 
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
@@ -81,6 +83,9 @@ public:
     // The folder is opened again by its path beneath the drop folder, never through a symbolic
     // link. Safe on any number of threads at once once make() has returned.
     int openFolder(int folder, QString &failure) const;
+    // The planned folder's path beneath the drop folder, names separated by "/"; empty for the
+    // drop folder itself.
+    QByteArray pathOf(int folder) const;
     const std::vector<File> &files() const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;

@@ -83,8 +83,9 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
         if (reason.isEmpty()) {
             written[i] = true;
             ++exported;
+            bytes += mlt.size();
         } else {
-            failures.push_back({file.sequence, file.designName, reason});
+            failures.push_back({file.sequence, file.designName, reason, file.folder, file.name});
         }
         ++done;
     }
@@ -138,6 +139,11 @@ int ExportWriter::filesDone() const
 int ExportWriter::filesWritten() const
 {
     return exported;
+}
+
+qint64 ExportWriter::bytesWritten() const
+{
+    return bytes;
 }
 
 bool ExportWriter::isWritten(size_t file) const

@@ -43,6 +43,8 @@ public:
     // Files written or failed so far, and written alone: safe from any thread.
     int filesDone() const;
     int filesWritten() const;
+    // The bytes of the files written so far.
+    qint64 bytesWritten() const;
     // Once every writeBatches() has returned: whether the planned file was put in place, what
     // failed (in no particular order), and whether the data file changed under the export.
     bool isWritten(size_t file) const;
@@ -72,6 +74,7 @@ private:
     std::atomic<size_t> nextBatch{0};
     std::atomic<int> done{0};
     std::atomic<int> exported{0};
+    std::atomic<qint64> bytes{0};
     std::atomic<bool> changed{false};
     std::mutex failuresLock;
     std::vector<ExportPlan::Failure> writeFailures;
