@@ -1,9 +1,9 @@
-// Dragging designs out of the tool's window into a real file manager's window (Debian's
-// pcmanfm and Thunar), with the X server's pointer (XTest), under an X server of the test's
-// own. The file manager runs as a program of its own on an empty folder, with a home and a
-// runtime folder of its own; what it copies there must equal a drop of the same items on our
-// own folder tree. A drag that stays over our folder tree must make no files for other
-// programs.
+// Dragging designs out of the tool's window into real file managers from Debian (pcmanfm,
+// Thunar, GNOME Files, Dolphin, Caja, Nemo, PCManFM-Qt) and onto a desktop (pcmanfm's), with the
+// X server's pointer (XTest), under an X server of the test's own. Each file manager runs as a
+// program of its own on an empty folder, with a home, XDG folders and a session bus of its own;
+// what it copies there must equal a drop of the same items on our own folder tree. A drag that
+// stays over our folder tree must make no files for other programs.
 
 #include "dirmodel.h"
 #include "dirview.h"
@@ -30,48 +30,105 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
-// A file manager from Debian, as a program of its own on one folder. It gets a home and a
-// runtime folder of its own and no session bus, so that it starts no helper daemons (the
-// virtual file system's, accessibility's, settings') that would outlive it, and uses the
-// local file system directly. It is stopped with this object.
+// How a file manager of the matrix is started and found, and how it takes a drop.
+struct FileManagerKind
+{
+    const char *name;
+    QStringList command; // the folder it shows follows, except for a desktop
+    const char *windowClass;
+    // A desktop shows the Desktop folder of its home, across the whole screen.
+    bool desktop = false;
+    // A file manager that asks for the dragged files only once they are dropped, rather than
+    // while the pointer moves over its window.
+    bool asksOnDrop = false;
+    // A file manager that asks what to do with a drop, in a menu of its own.
+    bool dropMenu = false;
+};
+
+const QList<FileManagerKind> fileManagerKinds = {
+    {"pcmanfm", {"pcmanfm"}, "pcmanfm"},
+    {"thunar", {"thunar"}, "thunar"},
+    {"nautilus", {"nautilus", "--new-window"}, "org.gnome.Nautilus"},
+    {"dolphin", {"dolphin", "--new-window"}, "dolphin", false, false, true},
+    {"caja", {"caja", "--no-desktop"}, "caja"},
+    {"nemo", {"nemo", "--no-desktop"}, "nemo"},
+    {"pcmanfm desktop", {"pcmanfm", "--desktop"}, "pcmanfm", true},
+};
+
+const FileManagerKind *fileManagerKind(const QString &name)
+{
+    for (const FileManagerKind &kind : fileManagerKinds) {
+        if (name == QLatin1String(kind.name))
+            return &kind;
+    }
+    return nullptr;
+}
+
+// A file manager from Debian, as a program of its own on one folder (a desktop on its home's
+// Desktop folder). It gets a home, XDG folders, a runtime folder and a session bus of its own
+// (dbus-run-session), in a process group of its own, so that whatever it starts on that bus
+// goes with it; it uses the local file system directly. The whole group is stopped with this
+// object.
 class FileManager
 {
 public:
-    FileManager(const QString &program, const QString &windowClass, const QString &folder)
-        : windowClass(windowClass)
+    FileManager(const FileManagerKind &kind, const QString &folder)
+        : kind(kind)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                                 "XDG_STATE_HOME", "QT_QPA_PLATFORM", "SESSION_MANAGER"}) {
+        for (const char *name : {"QT_QPA_PLATFORM", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
+                                 "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
             environment.remove(QString::fromLatin1(name));
         }
-        environment.insert(QStringLiteral("HOME"), home.path());
+        const QString home = this->home.path();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                           home + QStringLiteral("/.local/state"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
         environment.insert(QStringLiteral("GIO_USE_VOLUME_MONITOR"), QStringLiteral("unix"));
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        environment.insert(QStringLiteral("GTK_USE_PORTAL"), QStringLiteral("0"));
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("none"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, {folder});
+        process.setChildProcessModifier([] { ::setsid(); });
+        QStringList arguments = QStringList{QStringLiteral("--config-file=") + busConfig(),
+                                            QStringLiteral("--")}
+            + kind.command;
+        if (!kind.desktop)
+            arguments.append(folder);
+        process.start(QStringLiteral("dbus-run-session"), arguments);
+        process.waitForStarted(10000);
     }
 
     ~FileManager()
     {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
+        const qint64 group = process.processId();
+        if (group > 0) {
+            ::kill(-pid_t(group), SIGTERM);
+            if (!process.waitForFinished(5000))
+                ::kill(-pid_t(group), SIGKILL);
+            // What the bus started may outlive the bus by a moment.
+            ::kill(-pid_t(group), SIGKILL);
         }
+        process.waitForFinished(5000);
     }
 
     QString problem() const
@@ -79,20 +136,24 @@ public:
         return process.state() == QProcess::NotRunning ? process.errorString() : QString();
     }
 
+    // The folder a desktop shows.
+    QString desktopFolder() const { return home.path() + QStringLiteral("/Desktop"); }
+
     // Waits until the program shows its window, then places it at geometry (there is no window
     // manager to do so) and returns where the window is now; an empty rectangle when it does not
-    // get there.
+    // get there. A desktop stays across the screen.
     QRect showWindowAt(const QRect &geometry)
     {
-        QString window;
         const auto found = [&] {
-            window = xdotool({"search", "--onlyvisible", "--class", windowClass})
+            window = xdotool({"search", "--onlyvisible", "--class", kind.windowClass})
                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                          .value(0);
             return !window.isEmpty() || process.state() == QProcess::NotRunning;
         };
-        if (!QTest::qWaitFor(found, 20000) || window.isEmpty())
+        if (!QTest::qWaitFor(found, 30000) || window.isEmpty())
             return {};
+        if (kind.desktop)
+            return geometryOf(window);
         xdotool({"windowmove", window, QString::number(geometry.x()), QString::number(geometry.y()),
                  "windowsize", window, QString::number(geometry.width()),
                  QString::number(geometry.height())});
@@ -102,7 +163,35 @@ public:
         return placed;
     }
 
+    // The program's visible windows other than its main one, such as a menu it shows.
+    QStringList otherWindows() const
+    {
+        QStringList windows = xdotool({"search", "--onlyvisible", "--class", kind.windowClass})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        windows.removeAll(window);
+        return windows;
+    }
+
 private:
+    // A session bus that starts no services: no indexer, no virtual file system daemon, nothing
+    // that would outlive the file manager or load the machine.
+    QString busConfig() const
+    {
+        const QString path = runtime.path() + QStringLiteral("/session.conf");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                "busconfig.dtd\">\n<busconfig><type>session</type>"
+                "<listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy></busconfig>\n");
+        }
+        return path;
+    }
+
     static QString xdotool(const QStringList &arguments)
     {
         QProcess tool;
@@ -122,10 +211,11 @@ private:
         return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
     }
 
-    const QString windowClass;
+    const FileManagerKind &kind;
     QTemporaryDir home;
     QTemporaryDir runtime;
     QProcess process;
+    QString window;
 };
 
 // The drag events the folder tree's viewport receives, before the view handles them.
@@ -159,12 +249,14 @@ private slots:
     void dragOntoOwnFolderTreeMakesNoFiles();
 
 private:
-    QStringList dropOnOwnTree(const QString &path);
+    FileManager *fileManagerFor(const FileManagerKind &kind, QString &folder);
+    void raiseAboveDesktop();
+    QStringList dropOnOwnTree(const QStringList &paths);
     QStringList dragOutFolders() const;
     int dragOutFolderCount() const;
     QString latestDragOutFolder() const;
     QDrag *newDrag();
-    void scriptDrag(PointerScript &script, const QString &dragged, PointerScript::Where target,
+    void scriptDrag(PointerScript &script, const QStringList &dragged, PointerScript::Where target,
                     PointerScript::Condition overTarget, const QString &what);
     void play(PointerScript &script);
 
@@ -177,6 +269,12 @@ private:
     DirView *dirView = nullptr;
     DirModel *folders = nullptr;
     QStringList catalogueAtStart;
+    QStringList storeAtStart;
+    // The file manager of the latest row, kept for the next rows of the same one, on a folder
+    // that each row empties.
+    std::unique_ptr<FileManager> fileManager;
+    const FileManagerKind *fileManagerShown = nullptr;
+    std::unique_ptr<QTemporaryDir> fileManagerFolder;
     Qt::DropAction targetAction = Qt::IgnoreAction; // the latest drag's, as its target answers
     QList<QPointer<QDrag>> knownDrags;
 };
@@ -197,6 +295,7 @@ void TestFileManagerDrag::initTestCase()
     storeFolder = storeFolderOfThisRun();
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
+    storeAtStart = treeOf(storeFolder);
 
     window = std::make_unique<MainWindow>(storeFolder);
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
@@ -212,7 +311,7 @@ void TestFileManagerDrag::initTestCase()
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size()); // groups, subgroups, designs
 }
 
-// Whatever a drag did, the catalogue keeps every item and nothing warned.
+// Whatever a drag did, the catalogue keeps every item, the store is as it was and nothing warned.
 void TestFileManagerDrag::cleanup()
 {
     QString warningText;
@@ -221,11 +320,13 @@ void TestFileManagerDrag::cleanup()
         box->close();
     }
     QCOMPARE(catalogueContents(velkView), catalogueAtStart);
+    QCOMPARE(treeOf(storeFolder), storeAtStart);
     QVERIFY2(warningText.isEmpty(), qPrintable(QStringLiteral("warned: ") + warningText));
 }
 
 void TestFileManagerDrag::cleanupTestCase()
 {
+    fileManager.reset();
     window.reset();
     if (!dragOutBase.isEmpty())
         QVERIFY2(!QFileInfo::exists(dragOutBase), "the drag-out folders outlived the window");
@@ -235,64 +336,105 @@ void TestFileManagerDrag::cleanupTestCase()
 
 void TestFileManagerDrag::dragIntoFileManager_data()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("windowClass");
-    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("fileManager");
+    QTest::addColumn<QStringList>("dragged");
+    // The key of the drop menu's choice, for a file manager that asks.
+    QTest::addColumn<QString>("menuChoice");
 
-    for (const auto &[program, windowClass] :
-         {std::pair("pcmanfm", "pcmanfm"), std::pair("thunar", "thunar")}) {
-        QTest::addRow("%s, group", program) << program << windowClass << "Gardens";
-        QTest::addRow("%s, design", program)
-            << program << windowClass << "Bathrooms/Small/Shower room";
+    for (const FileManagerKind &kind : fileManagerKinds) {
+        const QString choice = kind.dropMenu ? QStringLiteral("c") : QString();
+        QTest::addRow("%s, group", kind.name) << kind.name << QStringList{"Gardens"} << choice;
+        QTest::addRow("%s, design", kind.name)
+            << kind.name << QStringList{"Bathrooms/Small/Shower room"} << choice;
+        QTest::addRow("%s, two designs of two subgroups", kind.name)
+            << kind.name << QStringList{"Kitchens/Island/Breakfast bar", "Gardens/Beds/Herb bed"}
+            << choice;
     }
+    // Move Here takes the files out of the drag's own folder; the catalogue and the store keep
+    // everything.
+    QTest::addRow("dolphin, group, Move Here") << "dolphin" << QStringList{"Gardens"} << "m";
 }
 
 void TestFileManagerDrag::dragIntoFileManager()
 {
-    QFETCH(QString, program);
-    QFETCH(QString, windowClass);
-    QFETCH(QString, dragged);
+    QFETCH(QString, fileManager);
+    QFETCH(QStringList, dragged);
+    QFETCH(QString, menuChoice);
+    const FileManagerKind *kind = fileManagerKind(fileManager);
+    QVERIFY(kind);
 
-    QTemporaryDir target;
-    QVERIFY(target.isValid());
-    FileManager fileManager(program, windowClass, target.path());
-    QVERIFY2(fileManager.problem().isEmpty(), qPrintable(fileManager.problem()));
-    const QRect wanted(640, 0, 620, 700);
-    const QRect placed = fileManager.showWindowAt(wanted);
-    QVERIFY2(placed == wanted,
-             qPrintable(QStringLiteral("%1's window is not where it was put").arg(program)));
+    QString target;
+    FileManager *shown = fileManagerFor(*kind, target);
+    QVERIFY2(shown, qPrintable(fileManager + QStringLiteral(" shows no window where it was put")));
+    const QRect placed(640, 0, 620, 700); // a desktop's, the part right of our window
     // Blank space of the folder's view, below and right of where icons go.
     const QPoint dropSpot = placed.topLeft()
         + QPoint(placed.width() * 2 / 3, placed.height() * 2 / 3);
 
     const int foldersBefore = dragOutFolderCount();
     PointerScript script(*input);
-    // While the pointer moves over its window the file manager asks for the files, then
-    // answers that it takes a copy; the button goes up once it has held to that for a few
+    // While the pointer moves over its window the file manager answers that it takes a copy
+    // (most ask for the files first); the button goes up once it has held to that for a few
     // moves (its answer to a move may come after the next move).
     auto steady = std::make_shared<int>(0);
+    const bool asksOnDrop = kind->asksOnDrop;
     scriptDrag(
         script, dragged, [=] { return dropSpot; },
         [=] {
-            const bool accepts = dragOutFolderCount() > foldersBefore
+            const bool accepts = (asksOnDrop || dragOutFolderCount() > foldersBefore)
                 && targetAction == Qt::CopyAction;
             *steady = accepts ? *steady + 1 : 0;
             return *steady > 10;
         },
-        QStringLiteral("%1 asks for the dragged files and accepts a copy").arg(program));
+        QStringLiteral("%1 accepts a copy").arg(fileManager));
     if (QTest::currentTestFailed())
         return;
     play(script);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(dragOutFolderCount(), foldersBefore + 1);
+    if (!menuChoice.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->otherWindows().isEmpty(), 20000);
+        input->tap(qPrintable(menuChoice));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dragOutFolderCount(), foldersBefore + 1, 20000);
 
     // The file manager copies after the drop, in the background. A copy: the files it copied
-    // are still there.
+    // are still there; a move took them out of the drag's folder, which only that drag used.
     const QStringList expected = dropOnOwnTree(dragged);
     QVERIFY(!expected.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(treeOf(target.path()), expected, 20000);
-    QCOMPARE(treeOf(latestDragOutFolder()), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(treeOf(target), expected, 20000);
+    QCOMPARE(treeOf(latestDragOutFolder()), menuChoice == "m" ? QStringList() : expected);
+}
+
+// The row's file manager on an empty folder, which folder names: the one of the previous row
+// when that was the same file manager, emptied; none when it shows no window.
+FileManager *TestFileManagerDrag::fileManagerFor(const FileManagerKind &kind, QString &folder)
+{
+    if (fileManagerShown != &kind) {
+        fileManager.reset();
+        fileManagerShown = nullptr;
+        fileManagerFolder = std::make_unique<QTemporaryDir>();
+        auto started = std::make_unique<FileManager>(kind, fileManagerFolder->path());
+        if (kind.desktop && !QDir().mkpath(started->desktopFolder()))
+            return nullptr;
+        const QRect wanted(640, 0, 620, 700);
+        const QRect placed = started->showWindowAt(wanted);
+        if (kind.desktop ? placed.isEmpty() : placed != wanted)
+            return nullptr;
+        fileManager = std::move(started);
+        fileManagerShown = &kind;
+    }
+    folder = kind.desktop ? fileManager->desktopFolder() : fileManagerFolder->path();
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    if (kind.desktop)
+        raiseAboveDesktop();
+    return fileManager.get();
 }
 
 void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
@@ -316,7 +458,7 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
     const QStringList dragOutBefore = treeOf(dragOutBase);
     PointerScript script(*input);
     scriptDrag(
-        script, QStringLiteral("Gardens"), inboxSpot,
+        script, {QStringLiteral("Gardens")}, inboxSpot,
         [&] { return dirView->indexAt(watcher.lastMove) == inboxIndex; },
         QStringLiteral("the folder tree sees the drag over \"inbox\""));
     if (!QTest::currentTestFailed())
@@ -325,17 +467,30 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
     if (QTest::currentTestFailed())
         return;
 
-    const QStringList expected = dropOnOwnTree(QStringLiteral("Gardens"));
+    const QStringList expected = dropOnOwnTree({QStringLiteral("Gardens")});
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE(treeOf(inbox), expected);
     QCOMPARE(treeOf(dragOutBase), dragOutBefore);
 }
 
-// What a drop of the catalogue item at path writes into a fresh folder of our own tree.
-QStringList TestFileManagerDrag::dropOnOwnTree(const QString &path)
+// Without a window manager a desktop shown after our window covers it: our window goes on top,
+// and the server has done so before the test's own pointer moves, on a connection of its own.
+void TestFileManagerDrag::raiseAboveDesktop()
+{
+    window->raise();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// What a drop of the catalogue items at paths writes into a fresh folder of our own tree.
+QStringList TestFileManagerDrag::dropOnOwnTree(const QStringList &paths)
 {
     QTemporaryDir folder;
-    const std::unique_ptr<QMimeData> data(velkView->mimeData({catalogueItem(velkView, path)}));
+    QList<QTreeWidgetItem *> items;
+    for (const QString &path : paths)
+        items.append(catalogueItem(velkView, path));
+    const std::unique_ptr<QMimeData> data(velkView->mimeData(items));
     if (!folder.isValid()
         || !folders->dropMimeData(data.get(), Qt::CopyAction, -1, -1,
                                   folders->index(folder.path()))) {
@@ -383,18 +538,30 @@ QDrag *TestFileManagerDrag::newDrag()
     return nullptr;
 }
 
-// Presses on the dragged item, drags it onto target in steps and releases the button there
-// once overTarget holds.
-void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragged,
+// Selects the dragged items, presses on the first, drags them onto target in steps and releases
+// the button there once overTarget holds.
+void TestFileManagerDrag::scriptDrag(PointerScript &script, const QStringList &draggedItems,
                                      PointerScript::Where target,
                                      PointerScript::Condition overTarget, const QString &what)
 {
-    QVERIFY2(catalogueItem(velkView, dragged),
-             qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
+    for (const QString &path : draggedItems) {
+        QVERIFY2(catalogueItem(velkView, path),
+                 qPrintable(path + QStringLiteral(" is not in the catalogue")));
+    }
+    const QString dragged = draggedItems.value(0);
     // A click on the window's margin first: a press where the previous press was, moments
     // before, would be a double click, which opens the item's name for editing.
     script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
     script.click();
+    // A press on an item that is selected already drags every selected item.
+    script.waitUntil(
+        [=] {
+            velkView->clearSelection();
+            for (const QString &path : draggedItems)
+                catalogueItem(velkView, path)->setSelected(true);
+            return true;
+        },
+        QStringLiteral("the dragged items are selected"));
     script.moveTo([=] { return catalogueSpot(velkView, dragged); });
     script.pressButton();
     const int startDistance = QApplication::startDragDistance();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DragOutFolders;
+class DragSelectionServer;
 
 // The design catalogue: every design of the design index file under its group and subgroup,
 // in order of first occurrence. Dragging items out of it carries the drag payload with the
@@ -74,6 +75,7 @@ private:
 
     ExportMimeData::Exporter dragOutExporter;
     std::unique_ptr<DragOutFolders> dragOutFolders;
+    std::unique_ptr<DragSelectionServer> dragSelection;
     QString storeFolder;
     StoreSnapshot snapshot;
     QString loadProblem;
