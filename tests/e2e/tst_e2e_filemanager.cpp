@@ -52,17 +52,19 @@ struct FileManagerKind
     // A file manager that asks for the dragged files only once they are dropped, rather than
     // while the pointer moves over its window.
     bool asksOnDrop = false;
-    // A file manager that asks what to do with a drop, in a menu of its own.
-    bool dropMenu = false;
+    // For a file manager that asks what to do with a drop, in a menu of its own: the keys that
+    // choose a copy there.
+    QStringList copyKeys = {};
 };
 
 const QList<FileManagerKind> fileManagerKinds = {
     {"pcmanfm", {"pcmanfm"}, "pcmanfm"},
     {"thunar", {"thunar"}, "thunar"},
     {"nautilus", {"nautilus", "--new-window"}, "org.gnome.Nautilus"},
-    {"dolphin", {"dolphin", "--new-window"}, "dolphin", false, false, true},
+    {"dolphin", {"dolphin", "--new-window"}, "dolphin", false, false, {"c"}},
     {"caja", {"caja", "--no-desktop"}, "caja"},
     {"nemo", {"nemo", "--no-desktop"}, "nemo"},
+    {"pcmanfm-qt", {"pcmanfm-qt"}, "pcmanfm-qt", false, true, {"Down", "Return"}},
     {"pcmanfm desktop", {"pcmanfm", "--desktop"}, "pcmanfm", true},
 };
 
@@ -338,28 +340,32 @@ void TestFileManagerDrag::dragIntoFileManager_data()
 {
     QTest::addColumn<QString>("fileManager");
     QTest::addColumn<QStringList>("dragged");
-    // The key of the drop menu's choice, for a file manager that asks.
-    QTest::addColumn<QString>("menuChoice");
+    // The keys that answer the file manager's drop menu, for one that asks.
+    QTest::addColumn<QStringList>("menuKeys");
+    QTest::addColumn<bool>("moves");
 
     for (const FileManagerKind &kind : fileManagerKinds) {
-        const QString choice = kind.dropMenu ? QStringLiteral("c") : QString();
-        QTest::addRow("%s, group", kind.name) << kind.name << QStringList{"Gardens"} << choice;
+        const QStringList keys = kind.copyKeys;
+        QTest::addRow("%s, group", kind.name)
+            << kind.name << QStringList{"Gardens"} << keys << false;
         QTest::addRow("%s, design", kind.name)
-            << kind.name << QStringList{"Bathrooms/Small/Shower room"} << choice;
+            << kind.name << QStringList{"Bathrooms/Small/Shower room"} << keys << false;
         QTest::addRow("%s, two designs of two subgroups", kind.name)
             << kind.name << QStringList{"Kitchens/Island/Breakfast bar", "Gardens/Beds/Herb bed"}
-            << choice;
+            << keys << false;
     }
     // Move Here takes the files out of the drag's own folder; the catalogue and the store keep
     // everything.
-    QTest::addRow("dolphin, group, Move Here") << "dolphin" << QStringList{"Gardens"} << "m";
+    QTest::addRow("dolphin, group, Move Here")
+        << "dolphin" << QStringList{"Gardens"} << QStringList{"m"} << true;
 }
 
 void TestFileManagerDrag::dragIntoFileManager()
 {
     QFETCH(QString, fileManager);
     QFETCH(QStringList, dragged);
-    QFETCH(QString, menuChoice);
+    QFETCH(QStringList, menuKeys);
+    QFETCH(bool, moves);
     const FileManagerKind *kind = fileManagerKind(fileManager);
     QVERIFY(kind);
 
@@ -392,9 +398,10 @@ void TestFileManagerDrag::dragIntoFileManager()
     play(script);
     if (QTest::currentTestFailed())
         return;
-    if (!menuChoice.isEmpty()) {
+    if (!menuKeys.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!shown->otherWindows().isEmpty(), 20000);
-        input->tap(qPrintable(menuChoice));
+        for (const QString &key : std::as_const(menuKeys))
+            input->tap(qPrintable(key));
     }
     QTRY_COMPARE_WITH_TIMEOUT(dragOutFolderCount(), foldersBefore + 1, 20000);
 
@@ -403,7 +410,7 @@ void TestFileManagerDrag::dragIntoFileManager()
     const QStringList expected = dropOnOwnTree(dragged);
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(treeOf(target), expected, 20000);
-    QCOMPARE(treeOf(latestDragOutFolder()), menuChoice == "m" ? QStringList() : expected);
+    QCOMPARE(treeOf(latestDragOutFolder()), moves ? QStringList() : expected);
 }
 
 // The row's file manager on an empty folder, which folder names: the one of the previous row
