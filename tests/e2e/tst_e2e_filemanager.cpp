@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,7 +115,9 @@ public:
         QStringList arguments = QStringList{QStringLiteral("--config-file=") + busConfig(),
                                             QStringLiteral("--")}
             + kind.command;
-        if (!kind.desktop)
+        if (kind.desktop)
+            QDir().mkpath(desktopFolder());
+        else
             arguments.append(folder);
         process.start(QStringLiteral("dbus-run-session"), arguments);
         process.waitForStarted(10000);
@@ -146,10 +149,15 @@ public:
     // get there. A desktop stays across the screen.
     QRect showWindowAt(const QRect &geometry)
     {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
         const auto found = [&] {
-            window = xdotool({"search", "--onlyvisible", "--class", kind.windowClass})
-                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                         .value(0);
+            window.clear();
+            for (const QString &shown : visibleWindows()) {
+                if (!kind.desktop || geometryOf(shown).size() == screen) {
+                    window = shown;
+                    break;
+                }
+            }
             return !window.isEmpty() || process.state() == QProcess::NotRunning;
         };
         if (!QTest::qWaitFor(found, 30000) || window.isEmpty())
@@ -168,13 +176,18 @@ public:
     // The program's visible windows other than its main one, such as a menu it shows.
     QStringList otherWindows() const
     {
-        QStringList windows = xdotool({"search", "--onlyvisible", "--class", kind.windowClass})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList windows = visibleWindows();
         windows.removeAll(window);
         return windows;
     }
 
 private:
+    QStringList visibleWindows() const
+    {
+        return xdotool({"search", "--onlyvisible", "--class", kind.windowClass})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // A session bus that starts no services: no indexer, no virtual file system daemon, nothing
     // that would outlive the file manager or load the machine.
     QString busConfig() const
@@ -422,8 +435,6 @@ FileManager *TestFileManagerDrag::fileManagerFor(const FileManagerKind &kind, QS
         fileManagerShown = nullptr;
         fileManagerFolder = std::make_unique<QTemporaryDir>();
         auto started = std::make_unique<FileManager>(kind, fileManagerFolder->path());
-        if (kind.desktop && !QDir().mkpath(started->desktopFolder()))
-            return nullptr;
         const QRect wanted(640, 0, 620, 700);
         const QRect placed = started->showWindowAt(wanted);
         if (kind.desktop ? placed.isEmpty() : placed != wanted)

@@ -14,7 +14,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(dragSelection, "velk.dragselection")
+// Silent unless asked for (QT_LOGGING_RULES="velk.dragselection.debug=true").
+Q_LOGGING_CATEGORY(dragSelection, "velk.dragselection", QtWarningMsg)
 
 // An xcb reply, freed with free() as xcb hands them out.
 template<typename Reply>
