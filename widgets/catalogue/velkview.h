@@ -58,7 +58,8 @@ public:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
     // From now on a drag that carries a payload also offers its files, made by exporter in
-    // folders of their own (DragOutFolders, removed with this view) when a target asks.
+    // folders of their own (DragOutFolders, removed with this view) when a target asks, X11
+    // targets that Qt's drag source turns away included (DragSelectionServer).
     void setDragOutExporter(ExportMimeData::Exporter exporter);
 
 signals:
