@@ -196,11 +196,8 @@ void TestClipboardExport::foundDesignIsCopiedAndPasted()
 void TestClipboardExport::pasteIntoFileManager_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("windowClass");
-    QTest::newRow("pcmanfm") << "pcmanfm"
-                             << "pcmanfm";
-    QTest::newRow("thunar") << "thunar"
-                            << "thunar";
+    QTest::newRow("pcmanfm") << "pcmanfm";
+    QTest::newRow("thunar") << "thunar";
 }
 
 // The first group and the last design copied; the file manager, given the keyboard and
@@ -208,7 +205,6 @@ void TestClipboardExport::pasteIntoFileManager_data()
 void TestClipboardExport::pasteIntoFileManager()
 {
     QFETCH(QString, program);
-    QFETCH(QString, windowClass);
 
     input->tap("Home");
     input->tap("space");
@@ -223,7 +219,7 @@ void TestClipboardExport::pasteIntoFileManager()
 
     QTemporaryDir target;
     QVERIFY(target.isValid());
-    FileManager fileManager(program, windowClass, target.path());
+    FileManager fileManager(*fileManagerKind(program), target.path());
     QVERIFY2(fileManager.problem().isEmpty(), qPrintable(fileManager.problem()));
     const QRect wanted(640, 0, 620, 700);
     const QRect placed = fileManager.showWindowAt(wanted);

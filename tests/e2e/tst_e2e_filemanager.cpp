@@ -1,9 +1,9 @@
-// Dragging designs out of the tool's window into a real file manager's window (Debian's
-// pcmanfm and Thunar), with the X server's pointer (XTest), under an X server of the test's
-// own. The file manager runs as a program of its own on an empty folder, with a home and a
-// runtime folder of its own; what it copies there must equal a drop of the same items on our
-// own folder tree. A drag that stays over our folder tree must make no files for other
-// programs.
+// Dragging designs out of the tool's window into real file managers from Debian (pcmanfm,
+// Thunar, GNOME Files, Dolphin, Caja, Nemo, PCManFM-Qt) and onto a desktop (pcmanfm's), with the
+// X server's pointer (XTest), under an X server of the test's own. Each file manager runs as a
+// program of its own on an empty folder, with a home, XDG folders and a session bus of its own;
+// what it copies there must equal a drop of the same items on our own folder tree. A drag that
+// stays over our folder tree must make no files for other programs.
 
 #include "dirmodel.h"
 #include "dirview.h"
@@ -24,13 +24,22 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,12 +74,14 @@ private slots:
     void dragOntoOwnFolderTreeMakesNoFiles();
 
 private:
-    QStringList dropOnOwnTree(const QString &path);
+    FileManager *fileManagerFor(const FileManagerKind &kind, QString &folder);
+    void raiseAboveDesktop();
+    QStringList dropOnOwnTree(const QStringList &paths);
     QStringList dragOutFolders() const;
     int dragOutFolderCount() const;
     QString latestDragOutFolder() const;
     QDrag *newDrag();
-    void scriptDrag(PointerScript &script, const QString &dragged, PointerScript::Where target,
+    void scriptDrag(PointerScript &script, const QStringList &dragged, PointerScript::Where target,
                     PointerScript::Condition overTarget, const QString &what);
     void play(PointerScript &script);
 
@@ -83,6 +94,12 @@ private:
     DirView *dirView = nullptr;
     DirModel *folders = nullptr;
     QStringList catalogueAtStart;
+    QStringList storeAtStart;
+    // The file manager of the latest row, kept for the next rows of the same one, on a folder
+    // that each row empties.
+    std::unique_ptr<FileManager> fileManager;
+    const FileManagerKind *fileManagerShown = nullptr;
+    std::unique_ptr<QTemporaryDir> fileManagerFolder;
     Qt::DropAction targetAction = Qt::IgnoreAction; // the latest drag's, as its target answers
     QList<QPointer<QDrag>> knownDrags;
 };
@@ -103,6 +120,7 @@ void TestFileManagerDrag::initTestCase()
     storeFolder = storeFolderOfThisRun();
     QDir(storeFolder).removeRecursively();
     QVERIFY(store.writeTo(storeFolder));
+    storeAtStart = treeOf(storeFolder);
 
     window = std::make_unique<MainWindow>(storeFolder);
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
@@ -118,7 +136,7 @@ void TestFileManagerDrag::initTestCase()
     QCOMPARE(catalogueAtStart.size(), 3 + 5 + fixtureDesigns.size()); // groups, subgroups, designs
 }
 
-// Whatever a drag did, the catalogue keeps every item and nothing warned.
+// Whatever a drag did, the catalogue keeps every item, the store is as it was and nothing warned.
 void TestFileManagerDrag::cleanup()
 {
     QString warningText;
@@ -127,11 +145,13 @@ void TestFileManagerDrag::cleanup()
         box->close();
     }
     QCOMPARE(catalogueContents(velkView), catalogueAtStart);
+    QCOMPARE(treeOf(storeFolder), storeAtStart);
     QVERIFY2(warningText.isEmpty(), qPrintable(QStringLiteral("warned: ") + warningText));
 }
 
 void TestFileManagerDrag::cleanupTestCase()
 {
+    fileManager.reset();
     window.reset();
     if (!dragOutBase.isEmpty())
         QVERIFY2(!QFileInfo::exists(dragOutBase), "the drag-out folders outlived the window");
@@ -141,64 +161,108 @@ void TestFileManagerDrag::cleanupTestCase()
 
 void TestFileManagerDrag::dragIntoFileManager_data()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("windowClass");
-    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("fileManager");
+    QTest::addColumn<QStringList>("dragged");
+    // The keys that answer the file manager's drop menu, for one that asks.
+    QTest::addColumn<QStringList>("menuKeys");
+    QTest::addColumn<bool>("moves");
 
-    for (const auto &[program, windowClass] :
-         {std::pair("pcmanfm", "pcmanfm"), std::pair("thunar", "thunar")}) {
-        QTest::addRow("%s, group", program) << program << windowClass << "Gardens";
-        QTest::addRow("%s, design", program)
-            << program << windowClass << "Bathrooms/Small/Shower room";
+    for (const FileManagerKind &kind : fileManagerKinds) {
+        const QStringList keys = kind.copyKeys;
+        QTest::addRow("%s, group", kind.name)
+            << kind.name << QStringList{"Gardens"} << keys << false;
+        QTest::addRow("%s, design", kind.name)
+            << kind.name << QStringList{"Bathrooms/Small/Shower room"} << keys << false;
+        QTest::addRow("%s, two designs of two subgroups", kind.name)
+            << kind.name << QStringList{"Kitchens/Island/Breakfast bar", "Gardens/Beds/Herb bed"}
+            << keys << false;
     }
+    // Move Here takes the files out of the drag's own folder; the catalogue and the store keep
+    // everything.
+    QTest::addRow("dolphin, group, Move Here")
+        << "dolphin" << QStringList{"Gardens"} << QStringList{"m"} << true;
 }
 
 void TestFileManagerDrag::dragIntoFileManager()
 {
-    QFETCH(QString, program);
-    QFETCH(QString, windowClass);
-    QFETCH(QString, dragged);
+    QFETCH(QString, fileManager);
+    QFETCH(QStringList, dragged);
+    QFETCH(QStringList, menuKeys);
+    QFETCH(bool, moves);
+    const FileManagerKind *kind = fileManagerKind(fileManager);
+    QVERIFY(kind);
 
-    QTemporaryDir target;
-    QVERIFY(target.isValid());
-    FileManager fileManager(program, windowClass, target.path());
-    QVERIFY2(fileManager.problem().isEmpty(), qPrintable(fileManager.problem()));
-    const QRect wanted(640, 0, 620, 700);
-    const QRect placed = fileManager.showWindowAt(wanted);
-    QVERIFY2(placed == wanted,
-             qPrintable(QStringLiteral("%1's window is not where it was put").arg(program)));
+    QString target;
+    FileManager *shown = fileManagerFor(*kind, target);
+    QVERIFY2(shown, qPrintable(fileManager + QStringLiteral(" shows no window where it was put")));
+    const QRect placed(640, 0, 620, 700); // a desktop's, the part right of our window
     // Blank space of the folder's view, below and right of where icons go.
     const QPoint dropSpot = placed.topLeft()
         + QPoint(placed.width() * 2 / 3, placed.height() * 2 / 3);
 
     const int foldersBefore = dragOutFolderCount();
     PointerScript script(*input);
-    // While the pointer moves over its window the file manager asks for the files, then
-    // answers that it takes a copy; the button goes up once it has held to that for a few
+    // While the pointer moves over its window the file manager answers that it takes a copy
+    // (most ask for the files first); the button goes up once it has held to that for a few
     // moves (its answer to a move may come after the next move).
     auto steady = std::make_shared<int>(0);
+    const bool asksOnDrop = kind->asksOnDrop;
     scriptDrag(
         script, dragged, [=] { return dropSpot; },
         [=] {
-            const bool accepts = dragOutFolderCount() > foldersBefore
+            const bool accepts = (asksOnDrop || dragOutFolderCount() > foldersBefore)
                 && targetAction == Qt::CopyAction;
             *steady = accepts ? *steady + 1 : 0;
             return *steady > 10;
         },
-        QStringLiteral("%1 asks for the dragged files and accepts a copy").arg(program));
+        QStringLiteral("%1 accepts a copy").arg(fileManager));
     if (QTest::currentTestFailed())
         return;
     play(script);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(dragOutFolderCount(), foldersBefore + 1);
+    if (!menuKeys.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->otherWindows().isEmpty(), 20000);
+        for (const QString &key : std::as_const(menuKeys))
+            input->tap(qPrintable(key));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dragOutFolderCount(), foldersBefore + 1, 20000);
 
     // The file manager copies after the drop, in the background. A copy: the files it copied
-    // are still there.
+    // are still there; a move took them out of the drag's folder, which only that drag used.
     const QStringList expected = dropOnOwnTree(dragged);
     QVERIFY(!expected.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(treeOf(target.path()), expected, 20000);
-    QCOMPARE(treeOf(latestDragOutFolder()), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(treeOf(target), expected, 20000);
+    QCOMPARE(treeOf(latestDragOutFolder()), moves ? QStringList() : expected);
+}
+
+// The row's file manager on an empty folder, which folder names: the one of the previous row
+// when that was the same file manager, emptied; none when it shows no window.
+FileManager *TestFileManagerDrag::fileManagerFor(const FileManagerKind &kind, QString &folder)
+{
+    if (fileManagerShown != &kind) {
+        fileManager.reset();
+        fileManagerShown = nullptr;
+        fileManagerFolder = std::make_unique<QTemporaryDir>();
+        auto started = std::make_unique<FileManager>(kind, fileManagerFolder->path());
+        const QRect wanted(640, 0, 620, 700);
+        const QRect placed = started->showWindowAt(wanted);
+        if (kind.desktop ? placed.isEmpty() : placed != wanted)
+            return nullptr;
+        fileManager = std::move(started);
+        fileManagerShown = &kind;
+    }
+    folder = kind.desktop ? fileManager->desktopFolder() : fileManagerFolder->path();
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    if (kind.desktop)
+        raiseAboveDesktop();
+    return fileManager.get();
 }
 
 void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
@@ -222,7 +286,7 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
     const QStringList dragOutBefore = treeOf(dragOutBase);
     PointerScript script(*input);
     scriptDrag(
-        script, QStringLiteral("Gardens"), inboxSpot,
+        script, {QStringLiteral("Gardens")}, inboxSpot,
         [&] { return dirView->indexAt(watcher.lastMove) == inboxIndex; },
         QStringLiteral("the folder tree sees the drag over \"inbox\""));
     if (!QTest::currentTestFailed())
@@ -231,17 +295,30 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
     if (QTest::currentTestFailed())
         return;
 
-    const QStringList expected = dropOnOwnTree(QStringLiteral("Gardens"));
+    const QStringList expected = dropOnOwnTree({QStringLiteral("Gardens")});
     QVERIFY(!expected.isEmpty());
     QTRY_COMPARE(treeOf(inbox), expected);
     QCOMPARE(treeOf(dragOutBase), dragOutBefore);
 }
 
-// What a drop of the catalogue item at path writes into a fresh folder of our own tree.
-QStringList TestFileManagerDrag::dropOnOwnTree(const QString &path)
+// Without a window manager a desktop shown after our window covers it: our window goes on top,
+// and the server has done so before the test's own pointer moves, on a connection of its own.
+void TestFileManagerDrag::raiseAboveDesktop()
+{
+    window->raise();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// What a drop of the catalogue items at paths writes into a fresh folder of our own tree.
+QStringList TestFileManagerDrag::dropOnOwnTree(const QStringList &paths)
 {
     QTemporaryDir folder;
-    const std::unique_ptr<QMimeData> data(velkView->mimeData({catalogueItem(velkView, path)}));
+    QList<QTreeWidgetItem *> items;
+    for (const QString &path : paths)
+        items.append(catalogueItem(velkView, path));
+    const std::unique_ptr<QMimeData> data(velkView->mimeData(items));
     if (!folder.isValid()
         || !folders->dropMimeData(data.get(), Qt::CopyAction, -1, -1,
                                   folders->index(folder.path()))) {
@@ -289,18 +366,30 @@ QDrag *TestFileManagerDrag::newDrag()
     return nullptr;
 }
 
-// Presses on the dragged item, drags it onto target in steps and releases the button there
-// once overTarget holds.
-void TestFileManagerDrag::scriptDrag(PointerScript &script, const QString &dragged,
+// Selects the dragged items, presses on the first, drags them onto target in steps and releases
+// the button there once overTarget holds.
+void TestFileManagerDrag::scriptDrag(PointerScript &script, const QStringList &draggedItems,
                                      PointerScript::Where target,
                                      PointerScript::Condition overTarget, const QString &what)
 {
-    QVERIFY2(catalogueItem(velkView, dragged),
-             qPrintable(dragged + QStringLiteral(" is not in the catalogue")));
+    for (const QString &path : draggedItems) {
+        QVERIFY2(catalogueItem(velkView, path),
+                 qPrintable(path + QStringLiteral(" is not in the catalogue")));
+    }
+    const QString dragged = draggedItems.value(0);
     // A click on the window's margin first: a press where the previous press was, moments
     // before, would be a double click, which opens the item's name for editing.
     script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
     script.click();
+    // A press on an item that is selected already drags every selected item.
+    script.waitUntil(
+        [=] {
+            velkView->clearSelection();
+            for (const QString &path : draggedItems)
+                catalogueItem(velkView, path)->setSelected(true);
+            return true;
+        },
+        QStringLiteral("the dragged items are selected"));
     script.moveTo([=] { return catalogueSpot(velkView, dragged); });
     script.pressButton();
     const int startDistance = QApplication::startDragDistance();

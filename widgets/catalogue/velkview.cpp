@@ -5,6 +5,7 @@
 #include "catalogueitems.h"
 #include "dragoutfolders.h"
 #include "dragpayload.h"
+#include "dragselectionserver.h"
 #include "dragstore.h"
 #include "indexreader.h"
 #include "storefile.h"
@@ -201,6 +202,8 @@ void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
     dragOutExporter = std::move(exporter);
     if (!dragOutFolders)
         dragOutFolders = std::make_shared<DragOutFolders>();
+    if (!dragSelection)
+        dragSelection = std::make_unique<DragSelectionServer>(*this);
 }
 
 // A move would let the view remove the dragged items, and a file manager that is offered a

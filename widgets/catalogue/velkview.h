@@ -11,6 +11,7 @@
 #include <memory>
 
 class DragOutFolders;
+class DragSelectionServer;
 
 // The design catalogue: every design of the design index file under its group and subgroup,
 // in order of first occurrence. Dragging items out of it carries the drag payload with the
@@ -57,8 +58,9 @@ public:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
     // From now on a drag that carries a payload also offers its files, made by exporter in
-    // folders of their own (DragOutFolders, removed with this view) when a target asks; data
-    // that outlives the view, on the clipboard, no longer offers them.
+    // folders of their own (DragOutFolders, removed with this view) when a target asks, X11
+    // targets that Qt's drag source turns away included (DragSelectionServer); data that
+    // outlives the view, on the clipboard, no longer offers them.
     void setDragOutExporter(ExportMimeData::Exporter exporter);
 
 signals:
@@ -75,6 +77,7 @@ private:
 
     ExportMimeData::Exporter dragOutExporter;
     std::shared_ptr<DragOutFolders> dragOutFolders; // held weakly by the data it makes
+    std::unique_ptr<DragSelectionServer> dragSelection;
     QString storeFolder;
     StoreSnapshot snapshot;
     QString loadProblem;
