@@ -6,6 +6,7 @@
 #include "dragpayload.h"
 #include "exportjob.h"
 #include "storefile.h"
+#include "storesearch.h"
 #include "storesnapshot.h"
 #include "systemerror.h"
 
@@ -125,7 +126,9 @@ int ExportCommand::run(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption store(QStringLiteral("store"),
                                    tr("The folder that holds designs.idx and designs.bin "
-                                      "(default: save/ beside the program)."),
+                                      "(default: the folder in VELK_STORE, else the store "
+                                      "the window opened last, else save/ beside the "
+                                      "program)."),
                                    tr("FOLDER"));
     const QCommandLineOption json(QStringLiteral("json"), tr("list: one JSON document."));
     const QCommandLineOption to(QStringLiteral("to"), tr("export: the folder to export into."),
@@ -147,16 +150,20 @@ int ExportCommand::run(const QStringList &arguments)
     if (parser.isSet(version))
         parser.showVersion();
 
-    const QString storeFolder = parser.isSet(store) ? DesignStore::folderOf(parser.value(store))
-                                                    : DesignStore::defaultFolder();
+    const QString storeFolder = StoreSearch::find(parser.value(store));
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
-    if (command == QLatin1String("list") && positional.isEmpty() && !parser.isSet(to)
-        && !parser.isSet(all)) {
-        return list(storeFolder, parser.isSet(json));
+    const bool listing = command == QLatin1String("list") && positional.isEmpty()
+        && !parser.isSet(to) && !parser.isSet(all);
+    const bool exporting = command == QLatin1String("export") && parser.isSet(to)
+        && !parser.isSet(json) && positional.isEmpty() == parser.isSet(all);
+    if ((listing || exporting) && storeFolder.isEmpty()) {
+        printError(StoreSearch::noneFound());
+        return UsageError;
     }
-    if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
-        && positional.isEmpty() == parser.isSet(all)) {
+    if (listing)
+        return list(storeFolder, parser.isSet(json));
+    if (exporting) {
         return exportItems(storeFolder, parser.value(to), positional, parser.isSet(all),
                            parser.isSet(quiet));
     }

@@ -14,6 +14,11 @@ ViewContextMenu::ViewContextMenu(QAbstractItemView *view, const QList<QAction *>
     view->viewport()->installEventFilter(this);
 }
 
+void ViewContextMenu::addActions(const QList<QAction *> &more)
+{
+    actions.append(more);
+}
+
 // The keyboard asks for the menu in two ways that a platform may both send for one press of
 // the Menu key: the key itself and a keyboard context menu event. Whichever comes first opens
 // the menu, which then takes the keyboard, so the other one goes to the menu and not here.

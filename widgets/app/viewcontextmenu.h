@@ -19,6 +19,9 @@ class ViewContextMenu : public QObject
 public:
     ViewContextMenu(QAbstractItemView *view, const QList<QAction *> &actions);
 
+    // Adds actions after those the menu has, from its next opening on.
+    void addActions(const QList<QAction *> &more);
+
 signals:
     // The menu is about to be made: its actions may be brought up to date.
     void aboutToShow();
@@ -31,7 +34,7 @@ private:
     void popUpAtCurrentRow();
 
     QAbstractItemView *const view;
-    const QList<QAction *> actions;
+    QList<QAction *> actions;
 };
 
 #endif
