@@ -34,6 +34,8 @@ void StoreChooser::accept()
         refusal->setInformativeText(problem);
         refusal->setWindowModality(Qt::WindowModal);
         refusal->setAttribute(Qt::WA_DeleteOnClose);
+        // The keyboard back in the chooser for the next choice.
+        connect(refusal, &QDialog::finished, this, [this] { activateWindow(); });
         refusal->open();
         return;
     }
