@@ -46,11 +46,11 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
         [this](const ExportRequest &request) { return exportRunner->runForDragTarget(request); });
     new CatalogueActions(ui.velkView, exportRunner);
 
-    openAction->setShortcut(QKeySequence::Open);
+    openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openAction, &QAction::triggered, this, &MainWindow::askForStore);
     connect(recentMenu.get(), &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     // Quitting is closing: the same cancel of a running export, from the progress dialog too.
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
     addActions({openAction, quitAction});
@@ -59,15 +59,6 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
         separator->setSeparator(true);
         menu->addActions({separator, openAction, recentMenu->menuAction(), quitAction});
     }
-    // Every shortcut shows in the context menus, whatever the desktop's habit.
-    for (QWidget *view :
-         {static_cast<QWidget *>(ui.velkView), static_cast<QWidget *>(ui.dirView)}) {
-        for (QAction *action : view->actions())
-            action->setShortcutVisibleInContextMenu(true);
-    }
-    for (QAction *action : {openAction, quitAction})
-        action->setShortcutVisibleInContextMenu(true);
-
     connect(new StoreDrop(ui.velkView), &StoreDrop::storeDropped, this, &MainWindow::openStore);
 
     // Tab goes from the catalogue to the folder tree and back, the catalogue first.

@@ -29,6 +29,9 @@ FolderActions::FolderActions(QTreeView *tree, DirModel *model)
     tree->addAction(newFolder);
     connect(newFolder, &QAction::triggered, this, &FolderActions::askForFolderName);
     auto *open = new QAction(tr("Open in File Manager"), this);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tree->addAction(open);
     connect(open, &QAction::triggered, this, &FolderActions::openInFileManager);
     new ViewContextMenu(tree, {newFolder, open});
 }
