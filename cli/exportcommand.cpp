@@ -246,7 +246,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     if (showProgress) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
             std::fprintf(stderr, "\r%s",
-                         qPrintable(tr("Exporting: %1 of %2 designs").arg(done).arg(planned)));
+                         qPrintable(tr("Exporting: %L1 of %L2 designs").arg(done).arg(planned)));
         });
     }
     if (interruption != 0)
@@ -264,7 +264,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
                        .arg(storeFolder));
     }
     if (interruption != 0) {
-        printError(tr("interrupted: %1 of %2 designs were exported")
+        printError(tr("interrupted: %L1 of %L2 designs were exported")
                        .arg(exportJob.designsExported())
                        .arg(exportJob.designsPlanned()));
         return 128 + interruption;
