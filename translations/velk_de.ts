@@ -393,5 +393,9 @@ Befehle:
         <source>No design store is open. Press Ctrl+O to open one, or drop a store&apos;s folder here.</source>
         <translation>Kein Entwurfsspeicher ist geöffnet. Strg+O drücken, um einen zu öffnen, oder den Ordner eines Speichers hier ablegen.</translation>
     </message>
+    <message>
+        <source>Designs</source>
+        <translation>Entwürfe</translation>
+    </message>
 </context>
 </TS>

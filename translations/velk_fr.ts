@@ -393,5 +393,9 @@ Commandes :
         <source>No design store is open. Press Ctrl+O to open one, or drop a store&apos;s folder here.</source>
         <translation>Aucun magasin de modèles n’est ouvert. Appuyez sur Ctrl+O pour en ouvrir un, ou déposez ici le dossier d’un magasin.</translation>
     </message>
+    <message>
+        <source>Designs</source>
+        <translation>Modèles</translation>
+    </message>
 </context>
 </TS>

@@ -39,7 +39,7 @@ VELKView::VELKView(QWidget *parent)
     : QTreeWidget(parent)
 {
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Designs")});
+    setHeaderLabels({tr("Designs")});
     setDragEnabled(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     new CatalogueFind(*this);
