@@ -60,10 +60,29 @@ void TestWindowAccessibility::viewsSayWhatTheyHold()
              QStringLiteral("Designs: no store open"));
 }
 
+// The accessible views of the tree under interface, in the order a screen reader meets them.
+void collectViews(QAccessibleInterface *interface, QStringList &names)
+{
+    if (!interface)
+        return;
+    if (interface->role() == QAccessible::Tree) {
+        names.append(interface->text(QAccessible::Name));
+        return;
+    }
+    for (int i = 0; i < interface->childCount(); ++i)
+        collectViews(interface->child(i), names);
+}
+
 void TestWindowAccessibility::catalogueComesFirst()
 {
     MainWindow window(store.filePath(QStringLiteral("save")));
     window.show();
+    QStringList views;
+    collectViews(QAccessible::queryAccessibleInterface(&window), views);
+    QCOMPARE(
+        views,
+        (QStringList{QStringLiteral("Designs in %1").arg(store.filePath(QStringLiteral("save"))),
+                     QStringLiteral("Folders to export into")}));
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), window.findChild<VELKView *>());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -61,8 +61,10 @@ MainWindow::MainWindow(const QString &storeFolder, QWidget *parent, Qt::WindowFl
     }
     connect(new StoreDrop(ui.velkView), &StoreDrop::storeDropped, this, &MainWindow::openStore);
 
-    // Tab goes from the catalogue to the folder tree and back, the catalogue first.
+    // Tab goes from the catalogue to the folder tree and back, the catalogue first. Screen
+    // readers take the views in the order of the splitter's children: the catalogue first too.
     setTabOrder(ui.velkView, ui.dirView);
+    ui.velkView->stackUnder(ui.dirView);
     ui.velkView->setFocus();
     WindowPlacement::restore(this, ui.splitter);
     if (storeFolder.isEmpty())
