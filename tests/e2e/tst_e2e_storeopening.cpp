@@ -33,6 +33,7 @@ private slots:
     void typedFolderOpensAndTheNextStartToo();
     void folderWithoutAStoreIsRefused();
     void windowComesBackAtItsSize();
+    void ctrlQCloses();
 
 private:
     // Starts as the program does without arguments; true when the window asked for a store.
@@ -190,6 +191,17 @@ void TestStoreOpening::windowComesBackAtItsSize()
     QVERIFY(!start());
     QCOMPARE(window->size(), QSize(720, 530));
     QCOMPARE(window->findChild<QSplitter *>()->sizes(), sizes);
+}
+
+// Ctrl+Q closes the window, as its close button does, which also ends a running export.
+void TestStoreOpening::ctrlQCloses()
+{
+    RecentStores::remember(home.filePath(QStringLiteral("kitchens")));
+    QVERIFY(!start());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    input->tap("q", true);
+    QTRY_VERIFY(!window->isVisible());
 }
 
 QTEST_MAIN(TestStoreOpening)
