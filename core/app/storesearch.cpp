@@ -13,10 +13,10 @@ QString StoreSearch::find(const QString &option)
     const QString variable = qEnvironmentVariable("VELK_STORE");
     if (!variable.isEmpty())
         return DesignStore::folderOf(variable);
-    const QString remembered = RecentStores::last();
+    QString remembered = RecentStores::last();
     if (!remembered.isEmpty())
         return remembered;
-    const QString beside = DesignStore::defaultFolder();
+    QString beside = DesignStore::defaultFolder();
     if (QFileInfo::exists(DesignStore(beside).indexPath()))
         return beside;
     return {};

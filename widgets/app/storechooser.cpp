@@ -39,6 +39,7 @@ void StoreChooser::accept()
         refusal->open();
         return;
     }
-    QDialog::accept();
+    // Closed as accepted without QFileDialog::accept, which takes folders alone in this mode.
+    done(QDialog::Accepted);
     emit storeChosen(folder);
 }
