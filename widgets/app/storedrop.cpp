@@ -12,15 +12,16 @@
 StoreDrop::StoreDrop(QAbstractItemView *view)
     : QObject(view)
     , view(view)
+    , viewport(view->viewport())
 {
     view->setAcceptDrops(true);
-    view->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 }
 
 bool StoreDrop::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched != view->viewport()
+    if (watched != viewport
         || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
         return false;
     auto *drop = static_cast<QDropEvent *>(event);

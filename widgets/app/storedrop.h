@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QDropEvent;
+class QWidget;
 
 // Drops of a design store on a view: a store's folder, or either of its files, dragged from a
 // file manager (one local file) is let in where its index is there, and its folder announced
@@ -29,6 +30,9 @@ private:
     QString storeOf(const QDropEvent *event) const;
 
     QAbstractItemView *const view;
+    // Kept, as its events go on while the view is destroyed, when the view can no longer be
+    // asked for it.
+    QWidget *const viewport;
 };
 
 #endif
