@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void dialogOpensTheChosenStore();
     void chooserTakesOnlyAReadableStore_data();
     void chooserTakesOnlyAReadableStore();
+    void openRecentOpensAStoreOpenedBefore();
 
 private:
     QString besideExecutable() const;
@@ -216,6 +218,39 @@ void TestStoreArgument::chooserTakesOnlyAReadableStore()
     QVERIFY2(message->informativeText().contains(refusal), qPrintable(message->informativeText()));
     QVERIFY(chooser->isVisible());
     QCOMPARE(catalogue->topLevelItem(0)->text(0), QStringLiteral("Before"));
+}
+
+// The catalogue's context menu offers the stores opened before, newest first, by folder.
+void TestStoreArgument::openRecentOpensAStoreOpenedBefore()
+{
+    const QTemporaryDir other;
+    StoreWriter writer;
+    writer.addDesign("Other", "S", "D", {});
+    QVERIFY(writer.writeTo(other.path()));
+    RecentStores::remember(other.path());
+
+    MainWindow window(store.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *catalogue = window.findChild<VELKView *>();
+    catalogue->setFocus();
+    QTest::keyClick(catalogue, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QMenu *recent = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("Open Recent"))
+            recent = action->menu();
+    }
+    QVERIFY(recent);
+    menu->close();
+    emit recent->aboutToShow();
+    QStringList offered;
+    for (const QAction *action : recent->actions())
+        offered.append(action->text());
+    QCOMPARE(offered, (QStringList{store.path(), other.path()}));
+    recent->actions().at(1)->trigger();
+    QCOMPARE(catalogue->topLevelItem(0)->text(0), QStringLiteral("Other"));
 }
 
 QTEST_MAIN(TestStoreArgument)
