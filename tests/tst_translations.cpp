@@ -1,7 +1,9 @@
 // The shipped languages: every string of the code has a finished translation in each .ts of
 // translations/, with the same placeholders; both programs speak German and French as the
-// locale asks; and Qt's own dialog buttons are in German.
+// locale asks; Qt's own dialog buttons are in German; and velk-export's counts on a terminal
+// are grouped as the locale groups them.
 
+#include "storewriter.h"
 #include "translations.h"
 
 #include <QDialogButtonBox>
@@ -82,6 +84,8 @@ private slots:
     void programsSpeakTheLocalesLanguage_data();
     void programsSpeakTheLocalesLanguage();
     void qtsOwnButtonsInGerman();
+    void countsGroupedOnATerminal_data();
+    void countsGroupedOnATerminal();
 };
 
 void TestTranslations::everyStringIsTranslated_data()
@@ -178,6 +182,47 @@ void TestTranslations::qtsOwnButtonsInGerman()
     QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     QCOMPARE(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Öffnen"));
+}
+
+void TestTranslations::countsGroupedOnATerminal_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "Export: 1.200 von 1.200 Entwürfen";
+    QTest::newRow("English") << "en_GB.UTF-8"
+                             << "Exporting: 1,200 of 1,200 designs";
+}
+
+// velk-export's progress, shown on a terminal alone: a terminal of its own (script, from
+// util-linux) in the locale's language and grouping.
+void TestTranslations::countsGroupedOnATerminal()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    StoreWriter writer;
+    for (int i = 0; i < 1200; ++i)
+        writer.addDesign("G", "S", QByteArray("D") + QByteArray::number(i),
+                         {{0, 1, 2, 3, 4, 5, 0}});
+    QVERIFY(writer.writeTo(work.filePath(QStringLiteral("store"))));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment);
+    const QString command = QStringLiteral("'%1' --store '%2' export --to '%3' --all")
+                                .arg(QStringLiteral(VELK_EXPORT),
+                                     work.filePath(QStringLiteral("store")),
+                                     work.filePath(QStringLiteral("out")));
+    terminal.start(QStringLiteral("script"),
+                   {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForFinished(60000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QString output = QString::fromUtf8(terminal.readAllStandardOutput());
+    QVERIFY2(output.contains(said), qPrintable(output));
 }
 
 QTEST_MAIN(TestTranslations)
