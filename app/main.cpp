@@ -2,8 +2,10 @@
 #include "mainwindow.h"
 #include "signalnotifier.h"
 #include "storeargument.h"
+#include "translations.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,7 @@ int main(int argc, char *argv[])
     CatalogueHeap::mergeBlocksAsFreed();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velk.Extractor"));
+    Translations::install(QLocale::system());
     const StoreArgument store(application.arguments());
     if (!store.problem().isEmpty())
         std::fprintf(stderr, "velk-extractor: %s\n", qPrintable(store.problem()));

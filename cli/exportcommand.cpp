@@ -12,6 +12,7 @@
 #include "itemlist.h"
 #include "itemselection.h"
 #include "storefile.h"
+#include "storesearch.h"
 #include "storesnapshot.h"
 #include "systemerror.h"
 #include "targetfolder.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <cerrno>
 #include <cstdio>
@@ -139,7 +139,9 @@ int ExportCommand::run(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption store(QStringLiteral("store"),
                                    tr("The folder that holds designs.idx and designs.bin "
-                                      "(default: save/ beside the program)."),
+                                      "(default: the folder in VELK_STORE, else the store "
+                                      "the window opened last, else save/ beside the "
+                                      "program)."),
                                    tr("FOLDER"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   tr("list: one JSON document, each item with its \"path\"."));
@@ -188,21 +190,26 @@ int ExportCommand::run(const QStringList &arguments)
         parser.showVersion();
     }
 
-    const QString storeFolder = parser.isSet(store) ? DesignStore::folderOf(parser.value(store))
-                                                    : DesignStore::defaultFolder();
+    const QString storeFolder = StoreSearch::find(parser.value(store));
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
     const bool exportOnly = parser.isSet(to) || parser.isSet(all) || parser.isSet(itemsFrom)
         || parser.isSet(wildcards) || parser.isSet(verbose);
-    if (command == QLatin1String("list") && positional.isEmpty() && !exportOnly
-        && !(parser.isSet(json) && parser.isSet(nul))) {
+    const bool listing = command == QLatin1String("list") && positional.isEmpty() && !exportOnly
+        && !(parser.isSet(json) && parser.isSet(nul));
+    const bool itemsGiven = !positional.isEmpty() || parser.isSet(itemsFrom);
+    const bool exporting = command == QLatin1String("export") && parser.isSet(to)
+        && !parser.isSet(json) && itemsGiven != parser.isSet(all);
+    if ((listing || exporting) && storeFolder.isEmpty()) {
+        printError(StoreSearch::noneFound());
+        return UsageError;
+    }
+    if (listing) {
         return list(storeFolder,
                     parser.isSet(json)      ? ListForm::Json
                         : parser.isSet(nul) ? ListForm::Nul
                                             : ListForm::Lines);
     }
-    const bool itemsGiven = !positional.isEmpty() || parser.isSet(itemsFrom);
-    if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
-        && itemsGiven != parser.isSet(all)) {
+    if (exporting) {
         ExportOptions exportOptions;
         exportOptions.toFolder = parser.value(to);
         exportOptions.all = parser.isSet(all);
@@ -340,12 +347,10 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     const bool onTerminal = !options.quiet && ::isatty(STDERR_FILENO);
     if (onTerminal) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
-            const QLocale locale;
             // Nothing is planned until the plan is made.
             const QString progress = planned == 0
                 ? tr("Exporting: planning…")
-                : tr("Exporting: %1 of %2 designs")
-                      .arg(locale.toString(done), locale.toString(planned));
+                : tr("Exporting: %L1 of %L2 designs").arg(done).arg(planned);
             std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
         });
     }
@@ -367,7 +372,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
                        .arg(storeFolder));
     }
     if (interruption != 0) {
-        printError(tr("interrupted: %1 of %2 designs were exported")
+        printError(tr("interrupted: %L1 of %L2 designs were exported")
                        .arg(exportJob.designsExported())
                        .arg(exportJob.designsPlanned()));
         return 128 + interruption;

@@ -1,7 +1,9 @@
 #include "exportcommand.h"
 #include "signalnotifier.h"
+#include "translations.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <cerrno>
 #include <csignal>
@@ -30,6 +32,11 @@ int main(int argc, char *argv[])
     holdClosedStandardDescriptors();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+    Translations::install(QLocale::system());
+    // Numbers are grouped as the user's language groups them for a person at a terminal; a
+    // script reading the messages gets them ungrouped.
+    if (::isatty(STDERR_FILENO) == 0)
+        QLocale::setDefault(QLocale::c());
     ExportCommand command;
     SignalNotifier interruption({SIGINT, SIGTERM});
     QObject::connect(&interruption, &SignalNotifier::received, &command, &ExportCommand::interrupt);

@@ -42,10 +42,13 @@ QTreeWidgetItem *itemAt(const QTreeWidget *view, const QStringList &path)
     return item;
 }
 
+// The texts of the menu's first part: the view's own actions, before the window's.
 QStringList actionTexts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            break;
         if (action->isVisible())
             texts << action->text();
     }

@@ -359,8 +359,9 @@ void TestExportJob::cancelledDropWarnsWithCount()
     const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(),
-             QStringLiteral("The export was cancelled: %1 of 4000 designs were exported.")
-                 .arg(exported));
+             QStringLiteral("The export was cancelled: %L1 of %L2 designs were exported.")
+                 .arg(exported)
+                 .arg(4000));
     QCOMPARE(boxes[0]->detailedText(), QString());
 }
 

@@ -56,6 +56,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void widgetTree();
@@ -69,7 +70,15 @@ private slots:
 
 private:
     QString startDirectory = QDir::currentPath();
+    // The window remembers where it was: a first start has nothing remembered.
+    QTemporaryDir settings;
 };
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+}
 
 void TestMainWindow::cleanup()
 {

@@ -2,19 +2,25 @@
 // every catalogue group unfolded and the folder tree open down to the home folder, and writes a
 // picture of it, frame included when a window manager draws one.
 //
-//   velk-screenshot OUTPUT.png [--framed]
+//   velk-screenshot OUTPUT.png [--framed] [--first-start] [--language=LANGUAGE]
 //
-// --framed waits until the window manager has framed the window. tools/screenshot runs this
-// under an X server of its own.
+// --framed waits until the window manager has framed the window. --first-start shows the window
+// as a new installation's first start does once the store chooser is cancelled: no store, the
+// hint, the first size. --language=de shows it in that language (the tool's and Qt's
+// translations), as under LANG=de_DE.UTF-8. tools/screenshot runs this under an X server of its
+// own.
 
+#include "designstore.h"
 #include "dirview.h"
 #include "mainwindow.h"
+#include "translations.h"
 #include "velkview.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -38,23 +44,43 @@ bool processEventsUntil(const std::function<bool()> &condition, int timeout)
     return true;
 }
 
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: velk-screenshot OUTPUT.png [--framed] [--first-start] "
+                 "[--language=LANGUAGE]\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty() || arguments.size() > 2
-        || (arguments.size() == 2 && arguments.at(1) != QLatin1String("--framed"))) {
-        std::fprintf(stderr, "usage: velk-screenshot OUTPUT.png [--framed]\n");
-        return 2;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString output = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    bool framed = false;
+    bool firstStart = false;
+    QString language;
+    for (const QString &argument : std::as_const(arguments)) {
+        if (argument == QLatin1String("--framed"))
+            framed = true;
+        else if (argument == QLatin1String("--first-start"))
+            firstStart = true;
+        else if (argument.startsWith(QLatin1String("--language=")))
+            language = argument.mid(int(qstrlen("--language=")));
+        else
+            return usage();
     }
-    const QString output = arguments.at(0);
-    const bool framed = arguments.size() == 2;
+    if (output.isEmpty() || output.startsWith(QLatin1String("--")))
+        return usage();
+    if (!language.isEmpty())
+        Translations::install(QLocale(language));
 
-    MainWindow window;
-    // Room for the demo catalogue with every group unfolded.
-    window.resize(760, 540);
+    MainWindow window(firstStart ? QString() : DesignStore::defaultFolder());
+    // Room for the demo catalogue with every group unfolded; a first start keeps its size.
+    if (!firstStart)
+        window.resize(760, 540);
     window.show();
     if (!processEventsUntil([&] { return window.windowHandle()->isExposed(); }, 10000)) {
         std::fprintf(stderr, "the window was never shown\n");

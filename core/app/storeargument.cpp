@@ -1,6 +1,7 @@
 #include "storeargument.h"
 
 #include "designstore.h"
+#include "recentstores.h"
 #include "storefile.h"
 
 #include <QCommandLineParser>
@@ -18,18 +19,24 @@ StoreArgument::StoreArgument(const QStringList &arguments)
         QStringLiteral("store"),
         QCoreApplication::translate("StoreArgument",
                                     "The store's folder, or its designs.idx or designs.bin "
-                                    "(default: save/ beside the program)."),
+                                    "(default: save/ beside the program, else the store "
+                                    "opened last)."),
         QStringLiteral("[STORE]"));
     parser.process(arguments);
 
     const QStringList positional = parser.positionalArguments();
-    given = !positional.isEmpty();
-    storeFolder = given ? DesignStore::folderOf(positional.first()) : DesignStore::defaultFolder();
-    if (given && !StoreFile::open(DesignStore(storeFolder).indexPath()).isOpen()) {
-        storeProblem = QCoreApplication::translate("StoreArgument",
-                                                   "No readable design index at %1")
-                           .arg(DesignStore(storeFolder).indexPath());
+    if (!positional.isEmpty()) {
+        storeFolder = DesignStore::folderOf(positional.first());
+        if (!StoreFile::open(DesignStore(storeFolder).indexPath()).isOpen()) {
+            storeProblem = QCoreApplication::translate("StoreArgument",
+                                                       "No readable design index at %1")
+                               .arg(DesignStore(storeFolder).indexPath());
+        }
+        return;
     }
+    const QString beside = DesignStore::defaultFolder();
+    storeFolder = QFileInfo::exists(DesignStore(beside).indexPath()) ? beside
+                                                                     : RecentStores::last();
 }
 
 QString StoreArgument::folder() const
@@ -44,5 +51,5 @@ QString StoreArgument::problem() const
 
 bool StoreArgument::shouldAskForStore() const
 {
-    return !given && !QFileInfo::exists(DesignStore(storeFolder).indexPath());
+    return storeFolder.isEmpty();
 }

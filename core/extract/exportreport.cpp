@@ -14,7 +14,7 @@ QString ExportReport::reasonSummary(const QList<ExportFailure> &failures)
     QStringList lines;
     for (const QString &reason : reasons) {
         const int count = counts.value(reason);
-        lines.append(count == 1 ? reason : tr("%1 items: %2").arg(count).arg(reason));
+        lines.append(count == 1 ? reason : tr("%L1 items: %2").arg(count).arg(reason));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -470,7 +470,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings[0]->text(),
-             QStringLiteral("The export was cancelled: %1 of %2 designs were exported.")
+             QStringLiteral("The export was cancelled: %L1 of %L2 designs were exported.")
                  .arg(files)
                  .arg(ManyDesigns));
     warnings[0]->close();

@@ -3,7 +3,6 @@
 #include "dirview.h"
 #include "velkview.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QSplitter>
@@ -35,6 +34,4 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
 
     hboxLayout->addWidget(splitter);
     window->setCentralWidget(centralWidget);
-
-    window->setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow"));
 }

@@ -1,6 +1,7 @@
 #include "viewcontextmenu.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,10 +9,19 @@
 ViewContextMenu::ViewContextMenu(QAbstractItemView *view, const QList<QAction *> &actions)
     : QObject(view)
     , view(view)
-    , actions(actions)
 {
+    addActions(actions);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+}
+
+// Every shortcut shows beside its action, whatever the desktop's habit for context menus: the
+// window has no menu bar, so the menus are where its shortcuts are learnt.
+void ViewContextMenu::addActions(const QList<QAction *> &more)
+{
+    for (QAction *action : more)
+        action->setShortcutVisibleInContextMenu(true);
+    actions.append(more);
 }
 
 // The keyboard asks for the menu in two ways that a platform may both send for one press of

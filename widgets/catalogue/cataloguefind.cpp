@@ -219,9 +219,9 @@ void CatalogueFind::showCount()
     else if (matches.isEmpty())
         count->setText(tr("no match"));
     else if (shown >= 0)
-        count->setText(tr("%1 of %2").arg(shown + 1).arg(matches.size()));
+        count->setText(tr("%L1 of %L2").arg(shown + 1).arg(matches.size()));
     else
-        count->setText(matches.size() == 1 ? tr("1 match") : tr("%1 matches").arg(matches.size()));
+        count->setText(matches.size() == 1 ? tr("1 match") : tr("%L1 matches").arg(matches.size()));
 }
 
 // The field's keys are taken before any shortcut of the view's can claim them.

@@ -40,7 +40,7 @@ VELKView::VELKView(QWidget *parent)
     : QTreeWidget(parent)
 {
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Designs")});
+    setHeaderLabels({tr("Designs")});
     setDragEnabled(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     new CatalogueFind(*this);
@@ -97,16 +97,25 @@ void VELKView::showEmpty(const QString &problem)
     viewport()->update();
 }
 
-// The problem is drawn where the items would be, for as long as there are none.
+QString VELKView::placeholder() const
+{
+    if (snapshot.isNull())
+        return tr("No design store is open. Press Ctrl+O to open one, or drop a store's folder "
+                  "here.");
+    return loadProblem;
+}
+
+// The placeholder is drawn where the items would be, for as long as there are none.
 void VELKView::paintEvent(QPaintEvent *event)
 {
     QTreeWidget::paintEvent(event);
-    if (loadProblem.isEmpty() || topLevelItemCount() > 0)
+    const QString text = placeholder();
+    if (text.isEmpty() || topLevelItemCount() > 0)
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, loadProblem);
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 // The state is kept by names: the items are all new after the load.

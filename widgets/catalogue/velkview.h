@@ -46,6 +46,9 @@ public:
     // Why the catalogue is empty: the store file that could not be read, and why; empty when
     // the index was read. The empty catalogue shows it.
     QString problem() const;
+    // What the empty catalogue paints where its rows would be: before any store is loaded, how
+    // to open one; after, problem().
+    QString placeholder() const;
     // Loads the store of the last loadStore again, keeping the expanded groups and subgroups,
     // the selection and the current item where the same names are still there, and the
     // scroll position. Does nothing before the first loadStore.

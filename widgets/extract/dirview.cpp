@@ -3,6 +3,7 @@
 #include "dirmodel.h"
 #include "dragpayload.h"
 #include "folderactions.h"
+#include "lastexportfolder.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -11,6 +12,7 @@
 
 DirView::DirView(QWidget *parent)
     : QTreeView(parent)
+    , openedAt(LastExportFolder::path().isEmpty() ? QDir::homePath() : LastExportFolder::path())
 {
     setAcceptDrops(true);
     model = new DirModel(this);
@@ -18,12 +20,12 @@ DirView::DirView(QWidget *parent)
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     new FolderActions(this, model);
 
-    // The tree opens at the user's home folder: current, unfolded and in view, under the root
-    // of the file system. The model reads folders on a thread of its own, one request after
+    // The tree opens at the folder exported to last (LastExportFolder), else at the user's home
+    // folder: current, unfolded and in view, under the root of the file system. The model reads folders on a thread of its own, one request after
     // the other, so each folder from the root down to home is asked for here, in that order;
     // the rows read above home push it down, so showHome brings it back into view as each of
     // them comes in. Home comes in last, and from then on the tree is the user's.
-    const QModelIndex home = model->index(QDir::homePath());
+    const QModelIndex home = model->index(openedAt);
     if (home.isValid()) {
         QModelIndexList chain;
         for (QModelIndex folder = home; folder.isValid(); folder = folder.parent())
@@ -84,8 +86,7 @@ void DirView::exportInto(const QMimeData *data, const QModelIndex &folder)
 // home is scrolled to in its final place.
 void DirView::showHome(const QString &folder)
 {
-    const QString home = QDir::homePath();
-    const QModelIndex homeIndex = model->index(home);
+    const QModelIndex homeIndex = model->index(openedAt);
     const QModelIndex loaded = model->index(folder);
     bool onTheWay = false;
     for (QModelIndex above = homeIndex; above.isValid() && !onTheWay; above = above.parent())

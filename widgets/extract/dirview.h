@@ -13,7 +13,7 @@ class QMimeData;
 // is accepted where it carries "velk/mlt" and the pointer is over a folder one may write to;
 // the drop goes to that folder, read from the store the drag names, and is exported by the
 // export runner the window installs (DirModel). Its context menu and shortcuts act on the
-// current folder (FolderActions).
+// current folder (FolderActions). It opens at the folder exported to last, else at home.
 class DirView : public QTreeView
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ private slots:
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
 
+    // The folder the tree opened at: "home" in the names of the opening's steps.
+    const QString openedAt;
     DirModel *model;
 };
 

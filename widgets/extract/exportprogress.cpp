@@ -50,7 +50,7 @@ ExportProgress::ExportProgress(ExportJob *job, QWidget *window)
     connect(job, &ExportJob::progressed, dialog, [this](int done, int planned) {
         dialog->setMaximum(planned);
         dialog->setValue(done);
-        dialog->setLabelText(tr("Exporting designs: %1 of %2").arg(done).arg(planned));
+        dialog->setLabelText(tr("Exporting designs: %L1 of %L2").arg(done).arg(planned));
     });
     qApp->installEventFilter(this);
 }

@@ -36,14 +36,14 @@ void ExportWarning::show(QWidget *window, const ExportOutcome &outcome)
                         "reloaded. Drag the designs again."));
     } else {
         if (outcome.cancelled) {
-            lines.append(tr("The export was cancelled: %1 of %2 designs were exported.")
+            lines.append(tr("The export was cancelled: %L1 of %L2 designs were exported.")
                              .arg(outcome.exported)
                              .arg(outcome.planned));
         }
         if (!failures.isEmpty()) {
             lines.append(failures.size() == 1
                              ? tr("Could not export this item:")
-                             : tr("Could not export these %1 items:").arg(failures.size()));
+                             : tr("Could not export these %L1 items:").arg(failures.size()));
         }
         const QFontMetrics metrics(window->font());
         const int nameWidth = metrics.averageCharWidth() * NameWidthInCharacters;
@@ -53,7 +53,7 @@ void ExportWarning::show(QWidget *window, const ExportOutcome &outcome)
                 metrics.elidedText(ends(name, ElideInputLimit), Qt::ElideMiddle, nameWidth));
         }
         if (failures.size() > Shown)
-            lines.append(tr("and %1 more.").arg(failures.size() - Shown));
+            lines.append(tr("and %L1 more.").arg(failures.size() - Shown));
     }
 
     auto *box = new QMessageBox(QMessageBox::Warning, tr("VELK Extractor"),

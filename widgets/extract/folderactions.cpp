@@ -35,6 +35,9 @@ FolderActions::FolderActions(DirView *tree, DirModel *model)
     tree->addAction(newFolder);
     connect(newFolder, &QAction::triggered, this, &FolderActions::askForFolderName);
     auto *open = new QAction(tr("Open in File Manager"), this);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tree->addAction(open);
     connect(open, &QAction::triggered, this, &FolderActions::openInFileManager);
     pasteAction->setShortcut(QKeySequence::Paste);
     pasteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -1,0 +1,401 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CatalogueActions</name>
+    <message>
+        <source>Export to…</source>
+        <translation>Exportieren nach…</translation>
+    </message>
+    <message>
+        <source>Export to</source>
+        <translation>Exportieren nach</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Export to &quot;%1&quot;</source>
+        <translation>Exportieren nach „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueFind</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>no match</source>
+        <translation>kein Treffer</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 von %L2</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>%L1 matches</source>
+        <translation>%L1 Treffer</translation>
+    </message>
+</context>
+<context>
+    <name>DirModel</name>
+    <message>
+        <source>is not a folder</source>
+        <translation>ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the dragged designs</source>
+        <translation>die gezogenen Entwürfe</translation>
+    </message>
+    <message>
+        <source>the drag does not say which design store they are from</source>
+        <translation>der Ziehvorgang sagt nicht, aus welchem Entwurfsspeicher sie stammen</translation>
+    </message>
+</context>
+<context>
+    <name>ExportCommand</name>
+    <message>
+        <source>cannot write the listing to standard output: %1</source>
+        <translation>die Liste kann nicht in die Standardausgabe geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
+
+Commands:
+  list [--json]               the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash)
+  export --to FOLDER ITEM...  the items, given as list prints them, in that order
+  export --to FOLDER --all    every group</source>
+        <translation>Listet die Entwürfe eines Entwurfsspeichers auf oder exportiert sie als .mlt-Dateien: jede Gruppe und Untergruppe als Ordner, jeden Entwurf als Datei, so wie ein Ablegen im Fenster von VELK Extractor sie schreibt.
+
+Befehle:
+  list [--json]               der Katalog, ein Eintrag je Zeile: Gruppe, Gruppe/Untergruppe, Gruppe/Untergruppe/Entwurf („\/“ ist ein Schrägstrich in einem Namen, „\\“ ein umgekehrter Schrägstrich)
+  export --to FOLDER ITEM...  die Einträge, so angegeben, wie list sie ausgibt, in dieser Reihenfolge
+  export --to FOLDER --all    alle Gruppen</translation>
+    </message>
+    <message>
+        <source>The folder that holds designs.idx and designs.bin (default: the folder in VELK_STORE, else the store the window opened last, else save/ beside the program).</source>
+        <translation>Der Ordner mit designs.idx und designs.bin (Vorgabe: der Ordner in VELK_STORE, sonst der zuletzt im Fenster geöffnete Speicher, sonst save/ neben dem Programm).</translation>
+    </message>
+    <message>
+        <source>FOLDER</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>list: one JSON document.</source>
+        <translation>list: ein einziges JSON-Dokument.</translation>
+    </message>
+    <message>
+        <source>export: the folder to export into.</source>
+        <translation>export: der Ordner, in den exportiert wird.</translation>
+    </message>
+    <message>
+        <source>export: every group.</source>
+        <translation>export: alle Gruppen.</translation>
+    </message>
+    <message>
+        <source>export: no progress, only errors.</source>
+        <translation>export: kein Fortschritt, nur Fehler.</translation>
+    </message>
+    <message>
+        <source>list or export</source>
+        <translation>list oder export</translation>
+    </message>
+    <message>
+        <source>export: the items to export</source>
+        <translation>export: die zu exportierenden Einträge</translation>
+    </message>
+    <message>
+        <source>[ITEM...]</source>
+        <translation>[ITEM...]</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); see --help</source>
+        <translation>Aufruf: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); siehe --help</translation>
+    </message>
+    <message>
+        <source>cannot read the design index %1</source>
+        <translation>der Entwurfsindex %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot read the design store in %1: %2</source>
+        <translation>der Entwurfsspeicher in %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder that can be written</source>
+        <translation>%1 ist kein beschreibbarer Ordner</translation>
+    </message>
+    <message>
+        <source>no such item in the catalogue: %1</source>
+        <translation>kein solcher Eintrag im Katalog: %1</translation>
+    </message>
+    <message>
+        <source>Exporting: %L1 of %L2 designs</source>
+        <translation>Export: %L1 von %L2 Entwürfen</translation>
+    </message>
+    <message>
+        <source>the design store in %1 changed while it was exported; designs read after the change were not written. Export again.</source>
+        <translation>der Entwurfsspeicher in %1 hat sich während des Exports geändert; nach der Änderung gelesene Entwürfe wurden nicht geschrieben. Bitte erneut exportieren.</translation>
+    </message>
+    <message>
+        <source>interrupted: %L1 of %L2 designs were exported</source>
+        <translation>abgebrochen: %L1 von %L2 Entwürfen wurden exportiert</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPlan</name>
+    <message>
+        <source>(damaged drag data)</source>
+        <translation>(beschädigte Ziehdaten)</translation>
+    </message>
+    <message>
+        <source>the drag data is cut short</source>
+        <translation>die Ziehdaten sind unvollständig</translation>
+    </message>
+</context>
+<context>
+    <name>ExportProgress</name>
+    <message>
+        <source>Exporting designs…</source>
+        <translation>Entwürfe werden exportiert…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+    <message>
+        <source>Exporting designs: %L1 of %L2</source>
+        <translation>Entwürfe werden exportiert: %L1 von %L2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReport</name>
+    <message>
+        <source>%L1 items: %2</source>
+        <translation>%L1 Einträge: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportWarning</name>
+    <message>
+        <source>The design store changed since it was read; the catalogue has been reloaded. Drag the designs again.</source>
+        <translation>Der Entwurfsspeicher hat sich seit dem Lesen geändert; der Katalog wurde neu geladen. Bitte die Entwürfe erneut ziehen.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled: %L1 of %L2 designs were exported.</source>
+        <translation>Der Export wurde abgebrochen: %L1 von %L2 Entwürfen wurden exportiert.</translation>
+    </message>
+    <message>
+        <source>Could not export this item:</source>
+        <translation>Dieser Eintrag konnte nicht exportiert werden:</translation>
+    </message>
+    <message>
+        <source>Could not export these %L1 items:</source>
+        <translation>Diese %L1 Einträge konnten nicht exportiert werden:</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message>
+        <source>and %L1 more.</source>
+        <translation>und %L1 weitere.</translation>
+    </message>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+</context>
+<context>
+    <name>ExportWriter</name>
+    <message>
+        <source>an unexpected error</source>
+        <translation>ein unerwarteter Fehler</translation>
+    </message>
+    <message>
+        <source>the design store changed during the export</source>
+        <translation>der Entwurfsspeicher hat sich während des Exports geändert</translation>
+    </message>
+    <message>
+        <source>the design&apos;s records are cut short in designs.bin</source>
+        <translation>die Datensätze des Entwurfs sind in designs.bin unvollständig</translation>
+    </message>
+    <message>
+        <source>the store&apos;s data file cannot be read</source>
+        <translation>die Datendatei des Speichers kann nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>FolderActions</name>
+    <message>
+        <source>New Folder…</source>
+        <translation>Neuer Ordner…</translation>
+    </message>
+    <message>
+        <source>Open in File Manager</source>
+        <translation>In der Dateiverwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>There is no folder to make it in.</source>
+        <translation>Es gibt keinen Ordner, in dem er angelegt werden könnte.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be the name of a folder.</source>
+        <translation>„%1“ kann nicht der Name eines Ordners sein.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is already there.</source>
+        <translation>„%1“ gibt es bereits.</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>Neuer Ordner</translation>
+    </message>
+    <message>
+        <source>Name of the new folder in %1:</source>
+        <translation>Name des neuen Ordners in %1:</translation>
+    </message>
+</context>
+<context>
+    <name>FolderOpening</name>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>ist eine symbolische Verknüpfung</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Open a Design Store…</source>
+        <translation>Entwurfsspeicher öffnen…</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Designs: no store open</source>
+        <translation>Entwürfe: kein Speicher geöffnet</translation>
+    </message>
+    <message>
+        <source>Designs in %1</source>
+        <translation>Entwürfe in %1</translation>
+    </message>
+    <message>
+        <source>The designs of the store by group and subgroup. Drag them onto a folder, or press Ctrl+E, to export them; Ctrl+O opens another store.</source>
+        <translation>Die Entwürfe des Speichers nach Gruppe und Untergruppe. Zum Exportieren auf einen Ordner ziehen oder Strg+E drücken; Strg+O öffnet einen anderen Speicher.</translation>
+    </message>
+    <message>
+        <source>Folders to export into</source>
+        <translation>Ordner, in die exportiert wird</translation>
+    </message>
+    <message>
+        <source>The folders of this computer. Designs dropped on a folder are exported into it.</source>
+        <translation>Die Ordner dieses Rechners. Auf einem Ordner abgelegte Entwürfe werden in ihn exportiert.</translation>
+    </message>
+    <message>
+        <source>No stores opened yet</source>
+        <translation>Noch keine Speicher geöffnet</translation>
+    </message>
+</context>
+<context>
+    <name>StoreArgument</name>
+    <message>
+        <source>Exports designs of a design store as .mlt files.</source>
+        <translation>Exportiert Entwürfe eines Entwurfsspeichers als .mlt-Dateien.</translation>
+    </message>
+    <message>
+        <source>The store&apos;s folder, or its designs.idx or designs.bin (default: save/ beside the program, else the store opened last).</source>
+        <translation>Der Ordner des Speichers oder seine designs.idx oder designs.bin (Vorgabe: save/ neben dem Programm, sonst der zuletzt geöffnete Speicher).</translation>
+    </message>
+    <message>
+        <source>No readable design index at %1</source>
+        <translation>Kein lesbarer Entwurfsindex unter %1</translation>
+    </message>
+</context>
+<context>
+    <name>StoreChooser</name>
+    <message>
+        <source>Open a design store: a folder holding designs.idx and designs.bin</source>
+        <translation>Entwurfsspeicher öffnen: ein Ordner mit designs.idx und designs.bin</translation>
+    </message>
+    <message>
+        <source>A store&apos;s folder, or its designs.idx or designs.bin (%1)</source>
+        <translation>Ordner eines Speichers oder seine designs.idx oder designs.bin (%1)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>This holds no design store that can be read.</source>
+        <translation>Hier liegt kein lesbarer Entwurfsspeicher.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreFile</name>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSearch</name>
+    <message>
+        <source>no design store found: name one with --store FOLDER or in the environment variable VELK_STORE, open one in the VELK Extractor window, or put one in %1</source>
+        <translation>kein Entwurfsspeicher gefunden: einen mit --store FOLDER oder in der Umgebungsvariablen VELK_STORE angeben, einen im Fenster von VELK Extractor öffnen oder einen in %1 ablegen</translation>
+    </message>
+</context>
+<context>
+    <name>VELKView</name>
+    <message>
+        <source>No design store is open. Press Ctrl+O to open one, or drop a store&apos;s folder here.</source>
+        <translation>Kein Entwurfsspeicher ist geöffnet. Strg+O drücken, um einen zu öffnen, oder den Ordner eines Speichers hier ablegen.</translation>
+    </message>
+    <message>
+        <source>Designs</source>
+        <translation>Entwürfe</translation>
+    </message>
+</context>
+</TS>

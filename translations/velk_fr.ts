@@ -1,0 +1,401 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>CatalogueActions</name>
+    <message>
+        <source>Export to…</source>
+        <translation>Exporter vers…</translation>
+    </message>
+    <message>
+        <source>Export to</source>
+        <translation>Exporter vers</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>Export to &quot;%1&quot;</source>
+        <translation>Exporter vers « %1 »</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueFind</name>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>no match</source>
+        <translation>aucun résultat</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 sur %L2</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 résultat</translation>
+    </message>
+    <message>
+        <source>%L1 matches</source>
+        <translation>%L1 résultats</translation>
+    </message>
+</context>
+<context>
+    <name>DirModel</name>
+    <message>
+        <source>is not a folder</source>
+        <translation>n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>the dragged designs</source>
+        <translation>les modèles glissés</translation>
+    </message>
+    <message>
+        <source>the drag does not say which design store they are from</source>
+        <translation>le glisser ne dit pas de quel magasin de modèles ils viennent</translation>
+    </message>
+</context>
+<context>
+    <name>ExportCommand</name>
+    <message>
+        <source>cannot write the listing to standard output: %1</source>
+        <translation>impossible d’écrire la liste sur la sortie standard : %1</translation>
+    </message>
+    <message>
+        <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
+
+Commands:
+  list [--json]               the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash)
+  export --to FOLDER ITEM...  the items, given as list prints them, in that order
+  export --to FOLDER --all    every group</source>
+        <translation>Liste les modèles d’un magasin de modèles, ou les exporte en fichiers .mlt : chaque groupe et sous-groupe en dossier, chaque modèle en fichier, comme les écrit un dépôt dans la fenêtre de VELK Extractor.
+
+Commandes :
+  list [--json]               le catalogue, une entrée par ligne : Groupe, Groupe/Sous-groupe, Groupe/Sous-groupe/Modèle (« \/ » est une barre oblique dans un nom, « \\ » une barre oblique inverse)
+  export --to FOLDER ITEM...  les entrées, données comme list les affiche, dans cet ordre
+  export --to FOLDER --all    tous les groupes</translation>
+    </message>
+    <message>
+        <source>The folder that holds designs.idx and designs.bin (default: the folder in VELK_STORE, else the store the window opened last, else save/ beside the program).</source>
+        <translation>Le dossier qui contient designs.idx et designs.bin (par défaut : le dossier de VELK_STORE, sinon le magasin ouvert en dernier dans la fenêtre, sinon save/ à côté du programme).</translation>
+    </message>
+    <message>
+        <source>FOLDER</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>list: one JSON document.</source>
+        <translation>list : un seul document JSON.</translation>
+    </message>
+    <message>
+        <source>export: the folder to export into.</source>
+        <translation>export : le dossier où exporter.</translation>
+    </message>
+    <message>
+        <source>export: every group.</source>
+        <translation>export : tous les groupes.</translation>
+    </message>
+    <message>
+        <source>export: no progress, only errors.</source>
+        <translation>export : pas de progression, seulement les erreurs.</translation>
+    </message>
+    <message>
+        <source>list or export</source>
+        <translation>list ou export</translation>
+    </message>
+    <message>
+        <source>export: the items to export</source>
+        <translation>export : les entrées à exporter</translation>
+    </message>
+    <message>
+        <source>[ITEM...]</source>
+        <translation>[ITEM...]</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); see --help</source>
+        <translation>usage : velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all) ; voir --help</translation>
+    </message>
+    <message>
+        <source>cannot read the design index %1</source>
+        <translation>impossible de lire l’index de modèles %1</translation>
+    </message>
+    <message>
+        <source>cannot read the design store in %1: %2</source>
+        <translation>impossible de lire le magasin de modèles de %1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder that can be written</source>
+        <translation>%1 n’est pas un dossier où l’on peut écrire</translation>
+    </message>
+    <message>
+        <source>no such item in the catalogue: %1</source>
+        <translation>pas d’entrée de ce nom dans le catalogue : %1</translation>
+    </message>
+    <message>
+        <source>Exporting: %L1 of %L2 designs</source>
+        <translation>Export : %L1 modèles sur %L2</translation>
+    </message>
+    <message>
+        <source>the design store in %1 changed while it was exported; designs read after the change were not written. Export again.</source>
+        <translation>le magasin de modèles de %1 a changé pendant l’export ; les modèles lus après le changement n’ont pas été écrits. Exportez à nouveau.</translation>
+    </message>
+    <message>
+        <source>interrupted: %L1 of %L2 designs were exported</source>
+        <translation>interrompu : %L1 modèles sur %L2 ont été exportés</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPlan</name>
+    <message>
+        <source>(damaged drag data)</source>
+        <translation>(données de glisser endommagées)</translation>
+    </message>
+    <message>
+        <source>the drag data is cut short</source>
+        <translation>les données du glisser sont tronquées</translation>
+    </message>
+</context>
+<context>
+    <name>ExportProgress</name>
+    <message>
+        <source>Exporting designs…</source>
+        <translation>Export des modèles…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+    <message>
+        <source>Exporting designs: %L1 of %L2</source>
+        <translation>Export des modèles : %L1 sur %L2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReport</name>
+    <message>
+        <source>%L1 items: %2</source>
+        <translation>%L1 entrées : %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportWarning</name>
+    <message>
+        <source>The design store changed since it was read; the catalogue has been reloaded. Drag the designs again.</source>
+        <translation>Le magasin de modèles a changé depuis sa lecture ; le catalogue a été rechargé. Glissez à nouveau les modèles.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled: %L1 of %L2 designs were exported.</source>
+        <translation>L’export a été annulé : %L1 modèles sur %L2 ont été exportés.</translation>
+    </message>
+    <message>
+        <source>Could not export this item:</source>
+        <translation>Impossible d’exporter cette entrée :</translation>
+    </message>
+    <message>
+        <source>Could not export these %L1 items:</source>
+        <translation>Impossible d’exporter ces %L1 entrées :</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(sans nom)</translation>
+    </message>
+    <message>
+        <source>and %L1 more.</source>
+        <translation>et %L1 de plus.</translation>
+    </message>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+</context>
+<context>
+    <name>ExportWriter</name>
+    <message>
+        <source>an unexpected error</source>
+        <translation>une erreur inattendue</translation>
+    </message>
+    <message>
+        <source>the design store changed during the export</source>
+        <translation>le magasin de modèles a changé pendant l’export</translation>
+    </message>
+    <message>
+        <source>the design&apos;s records are cut short in designs.bin</source>
+        <translation>les enregistrements du modèle sont tronqués dans designs.bin</translation>
+    </message>
+    <message>
+        <source>the store&apos;s data file cannot be read</source>
+        <translation>le fichier de données du magasin ne peut pas être lu</translation>
+    </message>
+</context>
+<context>
+    <name>FolderActions</name>
+    <message>
+        <source>New Folder…</source>
+        <translation>Nouveau dossier…</translation>
+    </message>
+    <message>
+        <source>Open in File Manager</source>
+        <translation>Ouvrir dans le gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <source>There is no folder to make it in.</source>
+        <translation>Il n’y a pas de dossier où le créer.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be the name of a folder.</source>
+        <translation>« %1 » ne peut pas être le nom d’un dossier.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is already there.</source>
+        <translation>« %1 » existe déjà.</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>Nouveau dossier</translation>
+    </message>
+    <message>
+        <source>Name of the new folder in %1:</source>
+        <translation>Nom du nouveau dossier dans %1 :</translation>
+    </message>
+</context>
+<context>
+    <name>FolderOpening</name>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>est un lien symbolique</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Open a Design Store…</source>
+        <translation>Ouvrir un magasin de modèles…</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Ouverts récemment</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Designs: no store open</source>
+        <translation>Modèles : aucun magasin ouvert</translation>
+    </message>
+    <message>
+        <source>Designs in %1</source>
+        <translation>Modèles dans %1</translation>
+    </message>
+    <message>
+        <source>The designs of the store by group and subgroup. Drag them onto a folder, or press Ctrl+E, to export them; Ctrl+O opens another store.</source>
+        <translation>Les modèles du magasin par groupe et sous-groupe. Glissez-les sur un dossier, ou appuyez sur Ctrl+E, pour les exporter ; Ctrl+O ouvre un autre magasin.</translation>
+    </message>
+    <message>
+        <source>Folders to export into</source>
+        <translation>Dossiers où exporter</translation>
+    </message>
+    <message>
+        <source>The folders of this computer. Designs dropped on a folder are exported into it.</source>
+        <translation>Les dossiers de cet ordinateur. Les modèles déposés sur un dossier y sont exportés.</translation>
+    </message>
+    <message>
+        <source>No stores opened yet</source>
+        <translation>Aucun magasin ouvert pour l’instant</translation>
+    </message>
+</context>
+<context>
+    <name>StoreArgument</name>
+    <message>
+        <source>Exports designs of a design store as .mlt files.</source>
+        <translation>Exporte les modèles d’un magasin de modèles en fichiers .mlt.</translation>
+    </message>
+    <message>
+        <source>The store&apos;s folder, or its designs.idx or designs.bin (default: save/ beside the program, else the store opened last).</source>
+        <translation>Le dossier du magasin, ou son designs.idx ou son designs.bin (par défaut : save/ à côté du programme, sinon le magasin ouvert en dernier).</translation>
+    </message>
+    <message>
+        <source>No readable design index at %1</source>
+        <translation>Aucun index de modèles lisible à %1</translation>
+    </message>
+</context>
+<context>
+    <name>StoreChooser</name>
+    <message>
+        <source>Open a design store: a folder holding designs.idx and designs.bin</source>
+        <translation>Ouvrir un magasin de modèles : un dossier contenant designs.idx et designs.bin</translation>
+    </message>
+    <message>
+        <source>A store&apos;s folder, or its designs.idx or designs.bin (%1)</source>
+        <translation>Dossier d’un magasin, ou son designs.idx ou son designs.bin (%1)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>This holds no design store that can be read.</source>
+        <translation>Ceci ne contient aucun magasin de modèles lisible.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreFile</name>
+    <message>
+        <source>a folder</source>
+        <translation>un dossier</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>un tube nommé</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>un périphérique</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>un socket</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 ne peut pas être lu : %2</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>c’est %1, pas un fichier</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSearch</name>
+    <message>
+        <source>no design store found: name one with --store FOLDER or in the environment variable VELK_STORE, open one in the VELK Extractor window, or put one in %1</source>
+        <translation>aucun magasin de modèles trouvé : indiquez-en un avec --store FOLDER ou dans la variable d’environnement VELK_STORE, ouvrez-en un dans la fenêtre de VELK Extractor, ou placez-en un dans %1</translation>
+    </message>
+</context>
+<context>
+    <name>VELKView</name>
+    <message>
+        <source>No design store is open. Press Ctrl+O to open one, or drop a store&apos;s folder here.</source>
+        <translation>Aucun magasin de modèles n’est ouvert. Appuyez sur Ctrl+O pour en ouvrir un, ou déposez ici le dossier d’un magasin.</translation>
+    </message>
+    <message>
+        <source>Designs</source>
+        <translation>Modèles</translation>
+    </message>
+</context>
+</TS>
