@@ -19,6 +19,10 @@
         <source>Export to &quot;%1&quot;</source>
         <translation>Exportieren nach „%1“</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueFind</name>
@@ -71,7 +75,7 @@ Commands:
   list [--json]               the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash)
   export --to FOLDER ITEM...  the items, given as list prints them, in that order
   export --to FOLDER --all    every group</source>
-        <translation>Listet die Entwürfe eines Entwurfsspeichers auf oder exportiert sie als .mlt-Dateien: jede Gruppe und Untergruppe als Ordner, jeden Entwurf als Datei, so wie ein Ablegen im Fenster von VELK Extractor sie schreibt.
+        <translation type="vanished">Listet die Entwürfe eines Entwurfsspeichers auf oder exportiert sie als .mlt-Dateien: jede Gruppe und Untergruppe als Ordner, jeden Entwurf als Datei, so wie ein Ablegen im Fenster von VELK Extractor sie schreibt.
 
 Befehle:
   list [--json]               der Katalog, ein Eintrag je Zeile: Gruppe, Gruppe/Untergruppe, Gruppe/Untergruppe/Entwurf („\/“ ist ein Schrägstrich in einem Namen, „\\“ ein umgekehrter Schrägstrich)
@@ -88,11 +92,11 @@ Befehle:
     </message>
     <message>
         <source>list: one JSON document.</source>
-        <translation>list: ein einziges JSON-Dokument.</translation>
+        <translation type="vanished">list: ein einziges JSON-Dokument.</translation>
     </message>
     <message>
         <source>export: the folder to export into.</source>
-        <translation>export: der Ordner, in den exportiert wird.</translation>
+        <translation type="vanished">export: der Ordner, in den exportiert wird.</translation>
     </message>
     <message>
         <source>export: every group.</source>
@@ -116,7 +120,7 @@ Befehle:
     </message>
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); see --help</source>
-        <translation>Aufruf: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); siehe --help</translation>
+        <translation type="vanished">Aufruf: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); siehe --help</translation>
     </message>
     <message>
         <source>cannot read the design index %1</source>
@@ -128,11 +132,11 @@ Befehle:
     </message>
     <message>
         <source>%1 is not a folder that can be written</source>
-        <translation>%1 ist kein beschreibbarer Ordner</translation>
+        <translation type="vanished">%1 ist kein beschreibbarer Ordner</translation>
     </message>
     <message>
         <source>no such item in the catalogue: %1</source>
-        <translation>kein solcher Eintrag im Katalog: %1</translation>
+        <translation type="vanished">kein solcher Eintrag im Katalog: %1</translation>
     </message>
     <message>
         <source>Exporting: %L1 of %L2 designs</source>
@@ -145,6 +149,64 @@ Befehle:
     <message>
         <source>interrupted: %L1 of %L2 designs were exported</source>
         <translation>abgebrochen: %L1 von %L2 Entwürfen wurden exportiert</translation>
+    </message>
+    <message>
+        <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
+
+Commands:
+  list [--json | --null]      the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash, &quot;\n&quot;, &quot;\t&quot;, &quot;\r&quot;, &quot;\e&quot; and &quot;\xHH&quot; control characters)
+  export --to FOLDER ITEM...  the items, given as list prints them, in that order (with --items-from, those of a file too); FOLDER is made where it is missing
+  export --to FOLDER --all    every group</source>
+        <translation>Listet die Entwürfe eines Entwurfsspeichers auf oder exportiert sie als .mlt-Dateien: jede Gruppe und Untergruppe als Ordner, jeden Entwurf als Datei, so wie ein Ablegen im Fenster von VELK Extractor sie schreibt.
+
+Befehle:
+  list [--json | --null]      der Katalog, ein Eintrag je Zeile: Gruppe, Gruppe/Untergruppe, Gruppe/Untergruppe/Entwurf („\/“ ist ein Schrägstrich in einem Namen, „\\“ ein umgekehrter Schrägstrich, „\n“, „\t“, „\r“, „\e“ und „\xHH“ Steuerzeichen)
+  export --to FOLDER ITEM...  die Einträge, so angegeben, wie list sie ausgibt, in dieser Reihenfolge (mit --items-from auch die einer Datei); FOLDER wird angelegt, falls er fehlt
+  export --to FOLDER --all    alle Gruppen</translation>
+    </message>
+    <message>
+        <source>list: one JSON document, each item with its &quot;path&quot;.</source>
+        <translation>list: ein einziges JSON-Dokument, jeder Eintrag mit seinem „path“.</translation>
+    </message>
+    <message>
+        <source>list: raw paths, each ended by a NUL byte; --items-from: items separated by NUL bytes.</source>
+        <translation>list: rohe Pfade, jeder mit einem NUL-Byte abgeschlossen; --items-from: Einträge durch NUL-Bytes getrennt.</translation>
+    </message>
+    <message>
+        <source>export: the folder to export into, made with its parents where it is missing.</source>
+        <translation>export: der Ordner, in den exportiert wird; fehlt er, wird er samt seinen übergeordneten Ordnern angelegt.</translation>
+    </message>
+    <message>
+        <source>export: the items in FILE, one a line as list prints them (&quot;-&quot;: standard input).</source>
+        <translation>export: die Einträge in FILE, einer je Zeile, so wie list sie ausgibt („-“: Standardeingabe).</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>export: items may hold *, ? and [...] within a name (\*, \? and \[ stand for themselves).</source>
+        <translation>export: Einträge dürfen innerhalb eines Namens *, ? und [...] enthalten (\*, \? und \[ stehen für sich selbst).</translation>
+    </message>
+    <message>
+        <source>export: each file&apos;s path on standard output once it is written, and every failure.</source>
+        <translation>export: der Pfad jeder Datei in der Standardausgabe, sobald sie geschrieben ist, und jeder Fehler.</translation>
+    </message>
+    <message>
+        <source>-v is --version, which takes no command; --verbose prints each file&apos;s path</source>
+        <translation>-v ist --version, das keinen Befehl annimmt; --verbose gibt den Pfad jeder Datei aus</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); see --help</source>
+        <translation>Aufruf: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); siehe --help</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder that can be written%2</source>
+        <translation>%1 ist kein beschreibbarer Ordner%2</translation>
+    </message>
+    <message>
+        <source>Exporting: planning…</source>
+        <translation>Export: wird geplant…</translation>
     </message>
 </context>
 <context>
@@ -182,6 +244,29 @@ Befehle:
     <message>
         <source>%L1 items: %2</source>
         <translation>%L1 Einträge: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportSummary</name>
+    <message>
+        <source>Exported %1 (%2) to %3 in %4 s</source>
+        <translation>%1 (%2) in %4 s nach %3 exportiert</translation>
+    </message>
+    <message>
+        <source>1 design</source>
+        <translation>1 Entwurf</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 Entwürfe</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -235,6 +320,13 @@ Befehle:
     </message>
 </context>
 <context>
+    <name>FailureDigest</name>
+    <message>
+        <source>… and %1 more: %2</source>
+        <translation>… und %1 weitere: %2</translation>
+    </message>
+</context>
+<context>
     <name>FolderActions</name>
     <message>
         <source>New Folder…</source>
@@ -268,12 +360,30 @@ Befehle:
         <source>Name of the new folder in %1:</source>
         <translation>Name des neuen Ordners in %1:</translation>
     </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpening</name>
     <message>
         <source>is a symbolic link</source>
         <translation>ist eine symbolische Verknüpfung</translation>
+    </message>
+</context>
+<context>
+    <name>ItemList</name>
+    <message>
+        <source>cannot read the items in %1: %2</source>
+        <translation>die Einträge in %1 können nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ItemSelection</name>
+    <message>
+        <source>no such item in the catalogue: %1</source>
+        <translation>kein solcher Eintrag im Katalog: %1</translation>
     </message>
 </context>
 <context>

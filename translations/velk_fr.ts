@@ -19,6 +19,10 @@
         <source>Export to &quot;%1&quot;</source>
         <translation>Exporter vers « %1 »</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueFind</name>
@@ -71,7 +75,7 @@ Commands:
   list [--json]               the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash)
   export --to FOLDER ITEM...  the items, given as list prints them, in that order
   export --to FOLDER --all    every group</source>
-        <translation>Liste les modèles d’un magasin de modèles, ou les exporte en fichiers .mlt : chaque groupe et sous-groupe en dossier, chaque modèle en fichier, comme les écrit un dépôt dans la fenêtre de VELK Extractor.
+        <translation type="vanished">Liste les modèles d’un magasin de modèles, ou les exporte en fichiers .mlt : chaque groupe et sous-groupe en dossier, chaque modèle en fichier, comme les écrit un dépôt dans la fenêtre de VELK Extractor.
 
 Commandes :
   list [--json]               le catalogue, une entrée par ligne : Groupe, Groupe/Sous-groupe, Groupe/Sous-groupe/Modèle (« \/ » est une barre oblique dans un nom, « \\ » une barre oblique inverse)
@@ -88,11 +92,11 @@ Commandes :
     </message>
     <message>
         <source>list: one JSON document.</source>
-        <translation>list : un seul document JSON.</translation>
+        <translation type="vanished">list : un seul document JSON.</translation>
     </message>
     <message>
         <source>export: the folder to export into.</source>
-        <translation>export : le dossier où exporter.</translation>
+        <translation type="vanished">export : le dossier où exporter.</translation>
     </message>
     <message>
         <source>export: every group.</source>
@@ -116,7 +120,7 @@ Commandes :
     </message>
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all); see --help</source>
-        <translation>usage : velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all) ; voir --help</translation>
+        <translation type="vanished">usage : velk-export [--store FOLDER] list [--json] | export --to FOLDER (ITEM... | --all) ; voir --help</translation>
     </message>
     <message>
         <source>cannot read the design index %1</source>
@@ -128,11 +132,11 @@ Commandes :
     </message>
     <message>
         <source>%1 is not a folder that can be written</source>
-        <translation>%1 n’est pas un dossier où l’on peut écrire</translation>
+        <translation type="vanished">%1 n’est pas un dossier où l’on peut écrire</translation>
     </message>
     <message>
         <source>no such item in the catalogue: %1</source>
-        <translation>pas d’entrée de ce nom dans le catalogue : %1</translation>
+        <translation type="vanished">pas d’entrée de ce nom dans le catalogue : %1</translation>
     </message>
     <message>
         <source>Exporting: %L1 of %L2 designs</source>
@@ -145,6 +149,64 @@ Commandes :
     <message>
         <source>interrupted: %L1 of %L2 designs were exported</source>
         <translation>interrompu : %L1 modèles sur %L2 ont été exportés</translation>
+    </message>
+    <message>
+        <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
+
+Commands:
+  list [--json | --null]      the catalogue, one item a line: Group, Group/Subgroup, Group/Subgroup/Design (&quot;\/&quot; is a slash in a name, &quot;\\&quot; a backslash, &quot;\n&quot;, &quot;\t&quot;, &quot;\r&quot;, &quot;\e&quot; and &quot;\xHH&quot; control characters)
+  export --to FOLDER ITEM...  the items, given as list prints them, in that order (with --items-from, those of a file too); FOLDER is made where it is missing
+  export --to FOLDER --all    every group</source>
+        <translation>Liste les modèles d’un magasin de modèles, ou les exporte en fichiers .mlt : chaque groupe et sous-groupe en dossier, chaque modèle en fichier, comme les écrit un dépôt dans la fenêtre de VELK Extractor.
+
+Commandes :
+  list [--json | --null]      le catalogue, une entrée par ligne : Groupe, Groupe/Sous-groupe, Groupe/Sous-groupe/Modèle (« \/ » est une barre oblique dans un nom, « \\ » une barre oblique inverse, « \n », « \t », « \r », « \e » et « \xHH » des caractères de contrôle)
+  export --to FOLDER ITEM...  les entrées, données comme list les affiche, dans cet ordre (avec --items-from, aussi celles d’un fichier) ; FOLDER est créé s’il manque
+  export --to FOLDER --all    tous les groupes</translation>
+    </message>
+    <message>
+        <source>list: one JSON document, each item with its &quot;path&quot;.</source>
+        <translation>list : un seul document JSON, avec le « path » de chaque entrée.</translation>
+    </message>
+    <message>
+        <source>list: raw paths, each ended by a NUL byte; --items-from: items separated by NUL bytes.</source>
+        <translation>list : chemins bruts, chacun terminé par un octet NUL ; --items-from : entrées séparées par des octets NUL.</translation>
+    </message>
+    <message>
+        <source>export: the folder to export into, made with its parents where it is missing.</source>
+        <translation>export : le dossier où exporter, créé avec ses dossiers parents s’il manque.</translation>
+    </message>
+    <message>
+        <source>export: the items in FILE, one a line as list prints them (&quot;-&quot;: standard input).</source>
+        <translation>export : les entrées de FILE, une par ligne, comme list les affiche (« - » : entrée standard).</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>export: items may hold *, ? and [...] within a name (\*, \? and \[ stand for themselves).</source>
+        <translation>export : les entrées peuvent contenir *, ? et [...] dans un nom (\*, \? et \[ désignent ces caractères eux-mêmes).</translation>
+    </message>
+    <message>
+        <source>export: each file&apos;s path on standard output once it is written, and every failure.</source>
+        <translation>export : le chemin de chaque fichier sur la sortie standard une fois qu’il est écrit, et chaque échec.</translation>
+    </message>
+    <message>
+        <source>-v is --version, which takes no command; --verbose prints each file&apos;s path</source>
+        <translation>-v est --version, qui ne prend pas de commande ; --verbose affiche le chemin de chaque fichier</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); see --help</source>
+        <translation>usage : velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all) ; voir --help</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder that can be written%2</source>
+        <translation>%1 n’est pas un dossier où l’on peut écrire%2</translation>
+    </message>
+    <message>
+        <source>Exporting: planning…</source>
+        <translation>Export : planification…</translation>
     </message>
 </context>
 <context>
@@ -182,6 +244,29 @@ Commandes :
     <message>
         <source>%L1 items: %2</source>
         <translation>%L1 entrées : %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportSummary</name>
+    <message>
+        <source>Exported %1 (%2) to %3 in %4 s</source>
+        <translation>Export de %1 (%2) vers %3 terminé en %4 s</translation>
+    </message>
+    <message>
+        <source>1 design</source>
+        <translation>1 modèle</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 modèles</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 ignoré(s)</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 en échec</translation>
     </message>
 </context>
 <context>
@@ -235,6 +320,13 @@ Commandes :
     </message>
 </context>
 <context>
+    <name>FailureDigest</name>
+    <message>
+        <source>… and %1 more: %2</source>
+        <translation>… et %1 de plus : %2</translation>
+    </message>
+</context>
+<context>
     <name>FolderActions</name>
     <message>
         <source>New Folder…</source>
@@ -268,12 +360,30 @@ Commandes :
         <source>Name of the new folder in %1:</source>
         <translation>Nom du nouveau dossier dans %1 :</translation>
     </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpening</name>
     <message>
         <source>is a symbolic link</source>
         <translation>est un lien symbolique</translation>
+    </message>
+</context>
+<context>
+    <name>ItemList</name>
+    <message>
+        <source>cannot read the items in %1: %2</source>
+        <translation>impossible de lire les entrées de %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>ItemSelection</name>
+    <message>
+        <source>no such item in the catalogue: %1</source>
+        <translation>pas d’entrée de ce nom dans le catalogue : %1</translation>
     </message>
 </context>
 <context>
