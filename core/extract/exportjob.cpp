@@ -91,6 +91,7 @@ struct ExportJob::Running
     // The writer while it writes, for the progress read on the calling thread.
     std::atomic<const ExportWriter *> writing{nullptr};
     int exported = 0; // once the writer has gone
+    int skipped = 0;
 };
 
 ExportJob::ExportJob(const ExportRequest &request, QObject *parent)
@@ -223,7 +224,8 @@ void ExportJob::planPayload()
 {
     DragPayload reader(request.payload());
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
-                                                 QFile::encodeName(request.destination()).size());
+                                                 QFile::encodeName(request.destination()).size(),
+                                                 request.existingFiles());
     running->plan->make(reader, cancelled);
     running->planned = int(running->plan->files().size());
 }
@@ -232,7 +234,8 @@ void ExportJob::planPayload()
 void ExportJob::writePlannedFiles()
 {
     running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile.get(),
-                                                     running->dataAtOpen, running->dataProblem);
+                                                     running->dataAtOpen, running->dataProblem,
+                                                     request.existingFiles());
     ExportWriter &writer = *running->writer;
     running->writing = &writer;
     const size_t fileCount = running->plan->files().size();
@@ -274,6 +277,7 @@ void ExportJob::collect(int forStart)
         emitProgress();
         // What the plan and the writer hold open is closed as the export ends.
         running->exported = running->writer->filesWritten();
+        running->skipped = running->writer->filesSkipped();
         running->writing = nullptr;
         running->writer.reset();
         running->plan.reset();
@@ -311,6 +315,11 @@ int ExportJob::designsExported() const
     return writer ? writer->filesWritten() : running->exported;
 }
 
+int ExportJob::designsSkipped() const
+{
+    return running ? running->skipped : 0;
+}
+
 QList<ExportFailure> ExportJob::failures() const
 {
     return failed;
@@ -318,7 +327,14 @@ QList<ExportFailure> ExportJob::failures() const
 
 ExportOutcome ExportJob::outcome() const
 {
-    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
+    ExportOutcome outcome;
+    outcome.failures = failed;
+    outcome.planned = designsPlanned();
+    outcome.exported = designsExported();
+    outcome.skipped = designsSkipped();
+    outcome.cancelled = wasCancelled();
+    outcome.storeChanged = storeChanged;
+    return outcome;
 }
 
 QStringList ExportJob::topLevelEntries() const
@@ -332,7 +348,7 @@ QStringList ExportJob::topLevelEntriesOf(const Running &current) const
     const std::vector<ExportPlan::File> &files = current.plan->files();
     for (size_t i = 0; i < files.size(); ++i) {
         if (current.writer->isWritten(i) && current.plan->isDropFolder(files[i].folder))
-            entries.push_back({files[i].name, files[i].sequence});
+            entries.push_back({current.writer->writtenName(i), files[i].sequence});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.sequence < b.sequence; });

@@ -1,5 +1,6 @@
 #include "exportplan.h"
 
+#include "existingfile.h"
 #include "folderopening.h"
 #include "systemerror.h"
 
@@ -38,8 +39,9 @@ QByteArray identityOf(int handle)
 
 } // namespace
 
-ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
+ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles existing)
     : dropHandle(dropFolder)
+    , existing(existing)
     , fileNames(dropFolder)
 {
     placedFolders.emplace_back();
@@ -68,6 +70,8 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         }
         ++sequence;
     }
+    if (existing == ExistingFiles::Keep && !cancelled.load(std::memory_order_relaxed))
+        nameBesideExisting();
     fileNames.release([this](int folder) {
         QString failure;
         return openFolder(folder, failure);
@@ -212,7 +216,37 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         return;
     }
     plannedFiles.push_back(
-        {currentFolder, name, design.name, design.offset, design.recordCount, sequence});
+        {currentFolder, name, design.name, design.offset, design.recordCount, sequence, {}});
+}
+
+// Gives each file whose name is there already in its folder its kept name, once every design
+// has its own name, so that no kept name is one that a later design of the drop gets.
+void ExportPlan::nameBesideExisting()
+{
+    int opened = -1;
+    FileDescriptor handle;
+    for (File &file : plannedFiles) {
+        if (file.folder != opened) {
+            QString failure;
+            handle.reset(openFolder(file.folder, failure));
+            opened = file.folder;
+        }
+        if (!handle || !ExistingFile::isThere(handle.get(), file.name))
+            continue;
+        // Where no name can be had, the writer numbers the file as it writes it.
+        const PlacedFolder &place = placement[size_t(file.folder)];
+        int error = 0;
+        file.keptName = fileNames.claim(handle.get(), place.identity, file.folder,
+                                        place.naming.component(pathComponent(file.designName)),
+                                        place.naming, error, NameClaims::Entries::Count);
+    }
+}
+
+QByteArray ExportPlan::numberedName(const File &file, int n) const
+{
+    const FileSystemNaming &naming = placement[size_t(file.folder)].naming;
+    return naming.fitted(naming.component(pathComponent(file.designName)),
+                         QStringLiteral(" (%1).mlt").arg(n));
 }
 
 // Makes the folder name inside parent, or takes the one that is there, and opens it without

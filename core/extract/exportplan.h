@@ -2,6 +2,7 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "existingfiles.h"
 #include "filedescriptor.h"
 #include "filesystemnaming.h"
 #include "leftovers.h"
@@ -37,6 +38,11 @@
 // whose names became the same are one, as two of one name are. Each folder that the drop makes
 // or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
 // the payload, however deep it nests.
+//
+// Where files that are there already are kept (ExistingFiles::Keep), each planned file whose
+// name the folder holds an entry of already gets a second name too, numbered as a later design
+// of its name is and neither there nor given out in this drop: the writer puts the file there
+// where the entry holds other bytes.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -50,6 +56,7 @@ public:
         qint64 offset = -1;
         qint32 recordCount = 0;
         qint64 sequence = 0; // the entry's place in the payload
+        QByteArray keptName; // beside an entry of name that is there already (Keep); or empty
     };
 
     struct TopLevelFolder
@@ -67,7 +74,8 @@ public:
 
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
     // length of its path in bytes.
-    ExportPlan(int dropFolder, qsizetype pathLength);
+    ExportPlan(int dropFolder, qsizetype pathLength,
+               ExistingFiles existing = ExistingFiles::Replace);
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -82,6 +90,9 @@ public:
     // link. Safe on any number of threads at once once make() has returned.
     int openFolder(int folder, QString &failure) const;
     const std::vector<File> &files() const;
+    // The file's name with the number n (from 2), as a later design of its name gets it in its
+    // folder. Safe on any thread.
+    QByteArray numberedName(const File &file, int n) const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
     // The folders made or found directly in the drop folder, each once, in payload order.
@@ -113,6 +124,7 @@ private:
     // Closes the folder's handle, if it is open and not the drop folder's.
     void closeFolder(int folder);
     void addDesign(const DragPayload::Entry &design, qint64 sequence);
+    void nameBesideExisting();
     int makeFolder(int parent, const QByteArray &name, QString &failure);
     // The open handle of the folder, or -1.
     int handleOf(int folder) const;
@@ -120,6 +132,7 @@ private:
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     const int dropHandle;
+    const ExistingFiles existing;
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;

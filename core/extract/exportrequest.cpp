@@ -36,3 +36,13 @@ QString ExportRequest::destination() const
 {
     return destinationFolder;
 }
+
+ExistingFiles ExportRequest::existingFiles() const
+{
+    return existing;
+}
+
+void ExportRequest::setExistingFiles(ExistingFiles choice)
+{
+    existing = choice;
+}

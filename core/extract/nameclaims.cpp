@@ -1,5 +1,6 @@
 #include "nameclaims.h"
 
+#include "existingfile.h"
 #include "folderentries.h"
 #include "folderopening.h"
 #include "hiddenname.h"
@@ -124,16 +125,17 @@ NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
-                             const QString &name, const FileSystemNaming &naming, int &error)
+                             const QString &name, const FileSystemNaming &naming, int &error,
+                             Entries entries)
 {
     QByteArray fileName = naming.fitted(name, QStringLiteral(".mlt"));
-    error = take(handle, identity, folder, fileName);
+    error = take(handle, identity, folder, fileName, entries);
     if (error != EEXIST)
         return error == 0 ? fileName : QByteArray();
     int &copy = nextCopy[identity + fileName];
     for (copy = std::max(copy, 2);; ++copy) {
         fileName = naming.fitted(name, QStringLiteral(" (%1).mlt").arg(copy));
-        error = take(handle, identity, folder, fileName);
+        error = take(handle, identity, folder, fileName, entries);
         if (error == 0) {
             ++copy;
             return fileName;
@@ -171,10 +173,13 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
 }
 
 int NameClaims::take(int handle, const QByteArray &identity, int folder,
-                     const QByteArray &entryName)
+                     const QByteArray &entryName, Entries entries)
 {
     const QByteArray key = identity + entryName;
     if (claimed.contains(key))
+        return EEXIST;
+    // The file system finds an entry as it compares names.
+    if (entries == Entries::Count && ExistingFile::isThere(handle, entryName))
         return EEXIST;
     int error = 0;
     if (folds(handle, identity, folder, error))

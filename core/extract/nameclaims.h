@@ -56,9 +56,12 @@ public:
     // last claim of a name that fitted the same stopped, so that many designs of one name cost
     // no more per design than a few. Where the file system folds names but cannot be asked (its
     // disk is full, say), the result is empty and error says why: a name given out unasked
-    // could be one file with another design's.
+    // could be one file with another design's. Where entries count, a name that the folder
+    // holds an entry of is taken too (a second name for a file kept beside one that is there).
+    enum class Entries { Ignored, Count };
     QByteArray claim(int handle, const QByteArray &identity, int folder, const QString &name,
-                     const FileSystemNaming &naming, int &error);
+                     const FileSystemNaming &naming, int &error,
+                     Entries entries = Entries::Ignored);
     // Whether the folder name is new in the open folder handle in this drop: false when it was
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
@@ -70,7 +73,8 @@ public:
 private:
     // Takes entryName (a file name, or a folder's name with "/") in the folder. Returns 0, EEXIST
     // when it is taken already, or the errno that kept the file system from being asked.
-    int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
+    int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName,
+             Entries entries = Entries::Ignored);
     // How the folders of one device compare names.
     enum class Folding { Never, Always, ByFolder };
 

@@ -1,0 +1,153 @@
+// What an export does with a file that is there already, for each choice (ExistingFiles): a file
+// of the same bytes counts as written, a differing one is replaced, skipped, kept beside the new
+// one or failed as "exists", and no link where a file goes is ever written through.
+
+#include "exportjobfixture.h"
+
+#include <unistd.h>
+
+using namespace exportjobfixture;
+
+Q_DECLARE_METATYPE(ExistingFiles)
+
+class TestExistingFiles : public QObject, private ExportJobFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void choiceForAnExistingFile_data();
+    void choiceForAnExistingFile();
+};
+
+void TestExistingFiles::initTestCase()
+{
+    QVERIFY(writeStore());
+}
+
+void TestExistingFiles::init()
+{
+    QVERIFY(makeWorkFolder());
+}
+
+void TestExistingFiles::cleanup()
+{
+    removeWorkFolder();
+}
+
+void TestExistingFiles::choiceForAnExistingFile_data()
+{
+    QTest::addColumn<ExistingFiles>("choice");
+    // What the drop folder holds before: "name = bytes", or "name -> link target".
+    QTest::addColumn<QStringList>("before");
+    // The designs dropped, by index of light design, each named "A".
+    QTest::addColumn<QList<int>>("designs");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QList<ExportFailure>>("failures");
+
+    const QString mine = QStringLiteral("mine");
+    const QString mineLine = QStringLiteral("A.mlt = ") + sha1(mine.toUtf8());
+    const QString linkLine = QStringLiteral("A.mlt -> ../outside/keep.mlt");
+    const auto newA = [this](const QString &name, int index) {
+        return name + QStringLiteral(" = ") + sha1(lightMlt[index]);
+    };
+    const QString a = QStringLiteral("A.mlt");
+    const QString a2 = QStringLiteral("A (2).mlt");
+    const QString a3 = QStringLiteral("A (3).mlt");
+    const QList<ExportFailure> exists{{QStringLiteral("A"), QStringLiteral("exists")}};
+    const std::pair<const char *, ExistingFiles> choices[] = {{"replace", ExistingFiles::Replace},
+                                                              {"skip", ExistingFiles::Skip},
+                                                              {"keep", ExistingFiles::Keep},
+                                                              {"error", ExistingFiles::Error}};
+    for (const auto &[name, choice] : choices) {
+        const QByteArray row(name);
+        QTest::newRow(row + ", absent") << choice << QStringList() << QList<int>{1}
+                                        << QStringList{newA(a, 1)} << 0 << QList<ExportFailure>();
+        QTest::newRow(row + ", identical")
+            << choice << QStringList{QStringLiteral("A.mlt = hex:") + lightMlt[1].toHex()}
+            << QList<int>{1} << QStringList{newA(a, 1)} << 0 << QList<ExportFailure>();
+    }
+    const QStringList different{QStringLiteral("A.mlt = ") + mine};
+    QTest::newRow("replace, different") << ExistingFiles::Replace << different << QList<int>{1}
+                                        << QStringList{newA(a, 1)} << 0 << QList<ExportFailure>();
+    QTest::newRow("skip, different") << ExistingFiles::Skip << different << QList<int>{1}
+                                     << QStringList{mineLine} << 1 << QList<ExportFailure>();
+    QTest::newRow("keep, different")
+        << ExistingFiles::Keep << different << QList<int>{1} << QStringList{newA(a2, 1), mineLine}
+        << 0 << QList<ExportFailure>();
+    QTest::newRow("error, different") << ExistingFiles::Error << different << QList<int>{1}
+                                      << QStringList{mineLine} << 0 << exists;
+
+    // The next number that is free: neither there nor given to a later design of the drop.
+    const QString otherLine = QStringLiteral("A (2).mlt = ") + sha1("other");
+    QTest::newRow("keep, numbered one there too")
+        << ExistingFiles::Keep << QStringList{different[0], QStringLiteral("A (2).mlt = other")}
+        << QList<int>{1} << QStringList{otherLine, newA(a3, 1), mineLine} << 0
+        << QList<ExportFailure>();
+    QTest::newRow("keep, second design of the name")
+        << ExistingFiles::Keep << different << QList<int>{1, 3}
+        << QStringList{newA(a2, 3), newA(a3, 1), mineLine} << 0 << QList<ExportFailure>();
+
+    // A link where the file goes: replaced itself, or left; never written through.
+    const QStringList link{linkLine};
+    QTest::newRow("replace, link") << ExistingFiles::Replace << link << QList<int>{1}
+                                   << QStringList{newA(a, 1)} << 0 << QList<ExportFailure>();
+    QTest::newRow("skip, link") << ExistingFiles::Skip << link << QList<int>{1}
+                                << QStringList{linkLine} << 1 << QList<ExportFailure>();
+    QTest::newRow("keep, link") << ExistingFiles::Keep << link << QList<int>{1}
+                                << QStringList{newA(a2, 1), linkLine} << 0
+                                << QList<ExportFailure>();
+    QTest::newRow("error, link") << ExistingFiles::Error << link << QList<int>{1}
+                                 << QStringList{linkLine} << 0 << exists;
+}
+
+void TestExistingFiles::choiceForAnExistingFile()
+{
+    QFETCH(ExistingFiles, choice);
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, designs);
+    QFETCH(QStringList, tree);
+    QFETCH(int, skipped);
+    QFETCH(QList<ExportFailure>, failures);
+
+    const QString outside = work->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkdir(outside));
+    QVERIFY(writeFile(outside + QStringLiteral("/keep.mlt"), "kept"));
+    for (const QString &entry : before) {
+        const QString link = entry.section(QStringLiteral(" -> "), 1);
+        const QString path = dropFolder() + QLatin1Char('/')
+            + entry.section(link.isEmpty() ? QStringLiteral(" = ") : QStringLiteral(" -> "), 0, 0);
+        if (!link.isEmpty()) {
+            QVERIFY(
+                ::symlink(QFile::encodeName(link).constData(), QFile::encodeName(path).constData())
+                == 0);
+            continue;
+        }
+        const QString content = entry.section(QStringLiteral(" = "), 1);
+        QVERIFY(writeFile(path,
+                          content.startsWith(QStringLiteral("hex:"))
+                              ? QByteArray::fromHex(content.mid(4).toLatin1())
+                              : content.toUtf8()));
+    }
+    Drop drop;
+    for (int index : designs)
+        drop.payload->writeDesign(QStringLiteral("A"), light[size_t(index)].recordCount,
+                                  light[size_t(index)].offset);
+
+    ExportRequest request(designsPath(), drop.bytes(), dropFolder());
+    request.setExistingFiles(choice);
+    ExportJob job(request);
+    QCOMPARE(job.run(), failures.isEmpty());
+    QCOMPARE(job.failures(), failures);
+    QCOMPARE(job.designsSkipped(), skipped);
+    QCOMPARE(job.designsExported(), int(designs.size()) - skipped - int(failures.size()));
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
+    QCOMPARE(linkAwareTreeOf(outside), QStringList{QStringLiteral("keep.mlt = ") + sha1("kept")});
+}
+
+QTEST_MAIN(TestExistingFiles)
+#include "tst_existingfiles.moc"
