@@ -39,15 +39,19 @@ QByteArray identityOf(int handle)
 
 } // namespace
 
-ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles existing)
+ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles existing, Making making)
     : dropHandle(dropFolder)
     , existing(existing)
-    , fileNames(dropFolder)
+    , making(making)
+    , fileNames(dropFolder, FolderAttributes::system(),
+                making == Making::Folders ? NameClaims::Asking::FileSystem
+                                          : NameClaims::Asking::WithoutWriting)
 {
     placedFolders.emplace_back();
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
-    leftovers.removeIn(dropFolder, identity);
+    if (making == Making::Folders)
+        leftovers.removeIn(dropFolder, identity);
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -100,6 +104,30 @@ const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() con
     return topFolders;
 }
 
+const std::vector<ExportPlan::EnteredFolder> &ExportPlan::enteredFolders() const
+{
+    return surveyedFolders;
+}
+
+bool ExportPlan::isMissing(int folder) const
+{
+    return placedFolders[size_t(folder)].missing;
+}
+
+QByteArray ExportPlan::pathOf(int folder) const
+{
+    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
+    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
+        if (!placement[size_t(at)].name.isEmpty())
+            outward.push_back(&placement[size_t(at)].name);
+    }
+    QByteArray path;
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+        path += **name + '/';
+    path.chop(1);
+    return path;
+}
+
 bool ExportPlan::isDropFolder(int folder) const
 {
     while (folder != DropFolder && placement[size_t(folder)].name.isEmpty())
@@ -113,22 +141,10 @@ int ExportPlan::openFolder(int folder, QString &failure) const
         failure = placedFolders[size_t(folder)].failure;
         return -1;
     }
-    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
-    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
-        if (!placement[size_t(at)].name.isEmpty())
-            outward.push_back(&placement[size_t(at)].name);
-    }
+    const QByteArray path = pathOf(folder);
     int error = 0;
-    FileDescriptor handle;
-    if (outward.empty()) {
-        handle = FolderOpening::again(dropHandle, error);
-    } else {
-        QByteArray path;
-        for (auto name = outward.rbegin(); name != outward.rend(); ++name)
-            path += **name + '/';
-        path.chop(1);
-        handle = FolderOpening::beneath(dropHandle, path, error);
-    }
+    FileDescriptor handle = path.isEmpty() ? FolderOpening::again(dropHandle, error)
+                                           : FolderOpening::beneath(dropHandle, path, error);
     if (!handle)
         failure = FolderOpening::failureText(error);
     return handle.release();
@@ -154,12 +170,17 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
-    if (!failure.isEmpty())
+    // A survey lists every folder once; a drop keeps those directly in the drop folder.
+    const bool listed = making == Making::Nothing || isDropFolder(parent);
+    if (!failure.isEmpty()) {
         planFailures.push_back({sequence, name, failure});
-    else if (isDropFolder(parent) && !component.isEmpty()
-             && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity, parent,
-                                      component)) {
-        topFolders.push_back({component, sequence});
+    } else if (listed && !component.isEmpty()
+               && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity,
+                                        parent, component)) {
+        if (making == Making::Nothing)
+            surveyedFolders.push_back({currentFolder, sequence});
+        if (isDropFolder(parent))
+            topFolders.push_back({component, sequence});
     }
     followsFolderEntry = true;
 }
@@ -175,7 +196,7 @@ void ExportPlan::leaveFolder()
     }
     // Entries go into it again: opened again, or failed with the reason it cannot be.
     Folder &folder = placedFolders[size_t(currentFolder)];
-    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty()) {
+    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
         QString failure;
         folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
@@ -197,7 +218,7 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
-    if (handle < 0) {
+    if (handle < 0 && !placedFolders[size_t(currentFolder)].missing) {
         planFailures.push_back(
             {sequence, design.name, placedFolders[size_t(currentFolder)].failure});
         return;
@@ -226,6 +247,8 @@ void ExportPlan::nameBesideExisting()
     int opened = -1;
     FileDescriptor handle;
     for (File &file : plannedFiles) {
+        if (placedFolders[size_t(file.folder)].missing)
+            continue;
         if (file.folder != opened) {
             QString failure;
             handle.reset(openFolder(file.folder, failure));
@@ -259,7 +282,10 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
     int error = 0;
-    if (parentHandle < 0) {
+    bool missing = false;
+    if (placedFolders[size_t(parent)].missing) {
+        missing = true;
+    } else if (parentHandle < 0) {
         failure = placedFolders[size_t(parent)].failure;
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
@@ -267,6 +293,11 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
         error = ENAMETOOLONG;
+    } else if (making == Making::Nothing) {
+        handle = FolderOpening::inside(parentHandle, name, error);
+        missing = error == ENOENT;
+        if (missing)
+            error = 0;
     } else if (::mkdirat(parentHandle, name.constData(), 0777) != 0 && errno != EEXIST) {
         error = errno;
     } else {
@@ -275,11 +306,20 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     if (error != 0)
         failure = FolderOpening::failureText(error);
     const int opened = handle.get();
-    placedFolders.push_back({std::move(handle), failure});
-    const QByteArray identity = opened >= 0 ? identityOf(opened) : QByteArray();
-    placement.push_back({parent, name, pathLength, identity,
-                         opened >= 0 ? namingOf(opened, identity) : FileSystemNaming()});
-    if (opened >= 0)
+    placedFolders.push_back({std::move(handle), failure, missing});
+    // A folder that a survey finds missing is told by its place, and named as its parent is.
+    const PlacedFolder &inParent = placement[size_t(parent)];
+    QByteArray identity;
+    FileSystemNaming naming;
+    if (missing) {
+        identity = inParent.identity + (name.isEmpty() ? QByteArray() : '/' + name);
+        naming = inParent.naming;
+    } else if (opened >= 0) {
+        identity = identityOf(opened);
+        naming = namingOf(opened, identity);
+    }
+    placement.push_back({parent, name, pathLength, identity, naming});
+    if (opened >= 0 && making == Making::Folders)
         leftovers.removeIn(opened, identity);
     return int(placedFolders.size() - 1);
 }

@@ -43,6 +43,12 @@
 // name the folder holds an entry of already gets a second name too, numbered as a later design
 // of its name is and neither there nor given out in this drop: the writer puts the file there
 // where the entry holds other bytes.
+//
+// A survey (Making::Nothing) plans the same names and makes nothing: no folder, no hidden entry,
+// no leftover removed (see NameClaims for how it tells folding). A folder that is there is
+// opened read-only through no link, as a drop enters it; one that is not there is planned as
+// one the drop would make, and so is everything in it. enteredFolders() then lists every folder
+// of the drop once.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -65,6 +71,12 @@ public:
         qint64 sequence = 0;
     };
 
+    struct EnteredFolder
+    {
+        int folder = 0;
+        qint64 sequence = 0;
+    };
+
     struct Failure
     {
         qint64 sequence = 0;
@@ -74,8 +86,9 @@ public:
 
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
     // length of its path in bytes.
+    enum class Making { Folders, Nothing };
     ExportPlan(int dropFolder, qsizetype pathLength,
-               ExistingFiles existing = ExistingFiles::Replace);
+               ExistingFiles existing = ExistingFiles::Replace, Making making = Making::Folders);
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -97,6 +110,14 @@ public:
     const std::vector<Failure> &failures() const;
     // The folders made or found directly in the drop folder, each once, in payload order.
     const std::vector<TopLevelFolder> &topLevelFolders() const;
+    // A survey's: every folder with a name that the drop makes or enters, each once, in payload
+    // order.
+    const std::vector<EnteredFolder> &enteredFolders() const;
+    // The planned folder's path beneath the drop folder, as the file system gets it; empty for
+    // the drop folder.
+    QByteArray pathOf(int folder) const;
+    // A survey's: whether the planned folder is not there yet, so that the drop would make it.
+    bool isMissing(int folder) const;
 
     // The name as one path component: separators and the zero character become "_", and "."
     // and ".." become "_" and "__". The result is taken as the file system will store it (an
@@ -107,7 +128,8 @@ private:
     struct Folder
     {
         FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
-        QString failure; // why the folder could not be made or opened again, when it could not
+        QString failure;      // why the folder could not be made or opened again, when it could not
+        bool missing = false; // a survey's: not there yet
     };
 
     struct PlacedFolder
@@ -133,10 +155,12 @@ private:
 
     const int dropHandle;
     const ExistingFiles existing;
+    const Making making;
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;
     std::vector<TopLevelFolder> topFolders;
+    std::vector<EnteredFolder> surveyedFolders;
     std::vector<Failure> planFailures;
     int currentFolder = 0;
     std::vector<int> enclosingFolders; // of each open folder entry, innermost last

@@ -39,13 +39,21 @@
 // first is made, for a probe or for names, the drop makes a lock file of the same digits
 // (".velk-" digits ".lock") in its drop folder, above every folder it writes into, and holds it
 // locked until release().
+//
+// A survey (Asking::WithoutWriting) makes none of these: it reads casefold flags as a drop does,
+// tells whether any other file system folds by looking up an entry of the folder under its name
+// in other letters (where nothing in the folder tells, names are compared byte for byte), and
+// compares folded names in memory, as Unicode folds case. A folder that is not there yet
+// (handle -1) is told by the identity the caller gives it.
 class NameClaims
 {
 public:
     // dropFolder: an open handle on the drop folder, open until release(); folderAttributes:
     // where each folder's casefold flag is read.
+    enum class Asking { FileSystem, WithoutWriting };
     explicit NameClaims(int dropFolder,
-                        const FolderAttributes &folderAttributes = FolderAttributes::system());
+                        const FolderAttributes &folderAttributes = FolderAttributes::system(),
+                        Asking asking = Asking::FileSystem);
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
 
@@ -96,6 +104,7 @@ private:
     void holdLockFile();
 
     const FolderAttributes &folderAttributes;
+    const Asking asking;
     const int dropFolder;
     const QByteArray standInName; // the hidden folder's, random for each drop
     const QByteArray lockName;    // the lock file's, of the same digits
