@@ -2,6 +2,7 @@
 
 #include "dragpayload.h"
 #include "dragstore.h"
+#include "existingfilesquestion.h"
 #include "exportrequest.h"
 #include "exportrunner.h"
 #include "lastexportfolder.h"
@@ -74,8 +75,12 @@ void CatalogueActions::exportTo(const QString &folder)
     LastExportFolder::remember(folder);
     updateActions();
     const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
-    runner->run(ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
-                              data->data(DragPayload::mimeType), folder));
+    const ExportRequest request(dragged ? *dragged : catalogue->loadedStore(),
+                                data->data(DragPayload::mimeType), folder);
+    if (const std::optional<ExportRequest> answered =
+            ExistingFilesQuestion::ask(catalogue->window(), request)) {
+        runner->run(*answered);
+    }
 }
 
 void CatalogueActions::chooseFolder()
