@@ -5,6 +5,7 @@
 #include "designstore.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "exportpreview.h"
 #include "storefile.h"
 #include "storesnapshot.h"
 #include "systemerror.h"
@@ -106,6 +107,40 @@ bool isWritableFolder(const QString &path)
     return info.isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
 }
 
+// The choice that --existing names; false for a value it does not know.
+bool existingChoice(const QString &value, ExistingFiles &choice)
+{
+    const std::pair<const char *, ExistingFiles> choices[] = {{"replace", ExistingFiles::Replace},
+                                                              {"skip", ExistingFiles::Skip},
+                                                              {"keep", ExistingFiles::Keep},
+                                                              {"error", ExistingFiles::Error}};
+    for (const auto &[name, named] : choices) {
+        if (value == QLatin1String(name)) {
+            choice = named;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --dry-run: what the export of request would make, one path a line, as list escapes names;
+// folders end in "/".
+int printDryRun(const ExportRequest &request)
+{
+    ExportPreview preview(request);
+    if (!preview.survey()) {
+        printError(ExportCommand::tr("%1: %2").arg(request.destination(), preview.failure()));
+        return ExportCommand::UsageError;
+    }
+    for (const ExportPreview::Entry &entry : preview.made()) {
+        const QString line = CataloguePath::join(entry.path)
+            + (entry.isFolder ? QStringLiteral("/\n") : QStringLiteral("\n"));
+        if (!writeOut(line.toUtf8()))
+            return ExportCommand::UsageError;
+    }
+    return finishOutput() ? ExportCommand::Succeeded : ExportCommand::UsageError;
+}
+
 } // namespace
 
 int ExportCommand::run(const QStringList &arguments)
@@ -133,7 +168,17 @@ int ExportCommand::run(const QStringList &arguments)
     const QCommandLineOption all(QStringLiteral("all"), tr("export: every group."));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    tr("export: no progress, only errors."));
-    parser.addOptions({store, json, to, all, quiet});
+    const QCommandLineOption existing(
+        QStringLiteral("existing"),
+        tr("export: what becomes of a file that is there already with other content: replace "
+           "(the default), skip (left as it is), keep (the new one numbered, as a second design "
+           "of its name is) or error (left, and the design fails)."),
+        tr("CHOICE"), QStringLiteral("replace"));
+    const QCommandLineOption dryRun(
+        {QStringLiteral("n"), QStringLiteral("dry-run")},
+        tr("export: write nothing; print the path of every folder and file the export would "
+           "make, in the order it would make them."));
+    parser.addOptions({store, json, to, all, quiet, existing, dryRun});
     parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
     parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
                                  tr("[ITEM...]"));
@@ -155,10 +200,16 @@ int ExportCommand::run(const QStringList &arguments)
         && !parser.isSet(all)) {
         return list(storeFolder, parser.isSet(json));
     }
+    ExistingFiles existingFiles = ExistingFiles::Replace;
+    if (!existingChoice(parser.value(existing), existingFiles)) {
+        printError(tr("--existing takes replace, skip, keep or error, not %1")
+                       .arg(parser.value(existing)));
+        return UsageError;
+    }
     if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
         && positional.isEmpty() == parser.isSet(all)) {
         return exportItems(storeFolder, parser.value(to), positional, parser.isSet(all),
-                           parser.isSet(quiet));
+                           parser.isSet(quiet), existingFiles, parser.isSet(dryRun));
     }
     printError(tr("usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER "
                   "(ITEM... | --all); see --help"));
@@ -196,7 +247,8 @@ int ExportCommand::list(const QString &storeFolder, bool json)
 }
 
 int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,
-                               const QStringList &items, bool all, bool quiet)
+                               const QStringList &items, bool all, bool quiet,
+                               ExistingFiles existing, bool dryRun)
 {
     const DesignStore store(storeFolder);
     // Taken before the index is read: an export checks that the store is still the one read.
@@ -233,7 +285,11 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     DragPayload payload;
     for (const Node *node : selected)
         payload.writeItem(node, [](const QString &) {});
-    ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
+    ExportRequest request(snapshot, payload.toBytes(), toFolder);
+    request.setExistingFiles(existing);
+    if (dryRun)
+        return printDryRun(request);
+    ExportJob exportJob(request);
     job = &exportJob;
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {

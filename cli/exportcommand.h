@@ -1,6 +1,8 @@
 #ifndef EXPORTCOMMAND_H
 #define EXPORTCOMMAND_H
 
+#include "existingfiles.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,11 @@ class ExportJob;
 //   velk-export [--store FOLDER] list [--json]
 //   velk-export [--store FOLDER] export --to FOLDER ITEM...
 //   velk-export [--store FOLDER] export --to FOLDER --all
+//
+// export --existing=replace|skip|keep|error says what becomes of a file that is there already
+// with other content (ExistingFiles; replace by default); --dry-run (-n) writes nothing and
+// makes no folder, and prints the path beneath --to of every folder (ending in "/") and file
+// that the export would make, in the order it would make them, escaped as list escapes names.
 //
 // Exit status: 0 when everything was exported, 1 when anything failed (each failure on
 // standard error with its reason; also when the store changed during the export), 2 for a usage error, a store that cannot be read, a --to
@@ -36,7 +43,7 @@ public:
 private:
     int list(const QString &storeFolder, bool json);
     int exportItems(const QString &storeFolder, const QString &toFolder, const QStringList &items,
-                    bool all, bool quiet);
+                    bool all, bool quiet, ExistingFiles existing, bool dryRun);
 
     QPointer<ExportJob> job;
     int interruption = 0;

@@ -135,18 +135,13 @@ void TestExportPreview::surveyListsWhatTheExportMakes()
     QCOMPARE(differs, differing);
 
     QStringList made;
-    for (const ExportPreview::Entry &entry : preview.entries()) {
-        if (preview.made().contains(entry.path) || preview.made().contains(entry.keptPath)) {
-            const QStringList path = preview.made().contains(entry.keptPath) ? entry.keptPath
-                                                                             : entry.path;
-            // A folder comes before anything in it.
-            QVERIFY2(entry.isFolder || entry.path.size() == 1
-                         || made.contains(joined(path.mid(0, path.size() - 1), true)),
-                     qPrintable(joined(path, false)));
-            made.append(joined(path, entry.isFolder));
-        }
+    for (const ExportPreview::Entry &entry : preview.made()) {
+        // A folder comes before anything in it.
+        QVERIFY2(entry.path.size() == 1
+                     || made.contains(joined(entry.path.mid(0, entry.path.size() - 1), true)),
+                 qPrintable(joined(entry.path, false)));
+        made.append(joined(entry.path, entry.isFolder));
     }
-    QCOMPARE(made.size(), preview.made().size());
     QCOMPARE(QSet<QString>(made.begin(), made.end()).size(), made.size());
 
     ExportJob job(request);

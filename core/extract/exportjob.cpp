@@ -142,6 +142,7 @@ void ExportJob::start()
     reachedWriting = false;
     failed.clear();
     topLevel.clear();
+    skipped.clear();
     storeChanged = false;
     planner.reset();
     running = std::make_unique<Running>();
@@ -273,6 +274,7 @@ void ExportJob::collect(int forStart)
         for (const ExportPlan::Failure &failure : all)
             failed.append({failure.name, failure.reason});
         topLevel = topLevelEntriesOf(*running);
+        skipped = skippedFilesOf(*running);
         storeChanged = running->writer->dataChanged();
         emitProgress();
         // What the plan and the writer hold open is closed as the export ends.
@@ -358,6 +360,27 @@ QStringList ExportJob::topLevelEntriesOf(const Running &current) const
     QStringList paths;
     for (const ExportPlan::TopLevelFolder &entry : entries)
         paths.append(prefix + QFile::decodeName(entry.name));
+    return paths;
+}
+
+QStringList ExportJob::skippedFiles() const
+{
+    return skipped;
+}
+
+QStringList ExportJob::skippedFilesOf(const Running &current)
+{
+    QStringList paths;
+    if (current.writer->filesSkipped() == 0)
+        return paths;
+    const std::vector<ExportPlan::File> &files = current.plan->files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!current.writer->isSkipped(i))
+            continue;
+        const QByteArray folder = current.plan->pathOf(files[i].folder);
+        paths.append(
+            QFile::decodeName(folder.isEmpty() ? files[i].name : folder + '/' + files[i].name));
+    }
     return paths;
 }
 

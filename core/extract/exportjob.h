@@ -92,6 +92,9 @@ public:
     // The paths of what this export made or wrote directly in the drop folder, in payload
     // order: each folder once, each design's file.
     QStringList topLevelEntries() const;
+    // The paths beneath the drop folder of the files that were there with other content and
+    // were left so (ExistingFiles::Skip), in payload order: for a listing of what was skipped.
+    QStringList skippedFiles() const;
 
     static int defaultMaxWriters();
 
@@ -111,6 +114,7 @@ private:
     void collect(int forStart);
     void emitProgress();
     QStringList topLevelEntriesOf(const Running &current) const;
+    static QStringList skippedFilesOf(const Running &current);
 
     const ExportRequest request;
     int maxWriters;
@@ -126,6 +130,7 @@ private:
     QTimer progressTimer;
     QList<ExportFailure> failed;
     QStringList topLevel;
+    QStringList skipped;
 };
 
 #endif

@@ -118,17 +118,20 @@ QList<QStringList> ExportPreview::differing() const
     return paths;
 }
 
-QList<QStringList> ExportPreview::made() const
+QList<ExportPreview::Entry> ExportPreview::made() const
 {
     const ExistingFiles choice = request.existingFiles();
-    QList<QStringList> paths;
+    QList<Entry> made;
     for (const Entry &entry : found) {
-        if (entry.isFolder || entry.state != State::Differs || choice == ExistingFiles::Replace)
-            paths.append(entry.path);
-        else if (choice == ExistingFiles::Keep)
-            paths.append(entry.keptPath.isEmpty() ? entry.path : entry.keptPath);
+        if (entry.isFolder || entry.state != State::Differs || choice == ExistingFiles::Replace) {
+            made.append(entry);
+        } else if (choice == ExistingFiles::Keep) {
+            made.append(entry);
+            if (!entry.keptPath.isEmpty())
+                made.last().path = entry.keptPath;
+        }
     }
-    return paths;
+    return made;
 }
 
 QList<QStringList> ExportPreview::leftAsTheyAre() const

@@ -44,8 +44,9 @@ public:
     // The files that are there with other content, in the order the export reaches them.
     QList<QStringList> differing() const;
     // What the export would make or write, with the request's choice for existing files: each
-    // folder, and each file under the name it would get, but those left as they are.
-    QList<QStringList> made() const;
+    // folder, and each file under the path it would get (keptPath, where kept), but those left
+    // as they are.
+    QList<Entry> made() const;
     // The files that the request's choice leaves as they are (Skip) or fails (Error).
     QList<QStringList> leftAsTheyAre() const;
 

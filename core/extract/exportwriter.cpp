@@ -195,6 +195,11 @@ bool ExportWriter::isWritten(size_t file) const
     return placed[file] == Placed::Written || placed[file] == Placed::Kept;
 }
 
+bool ExportWriter::isSkipped(size_t file) const
+{
+    return placed[file] == Placed::Skipped;
+}
+
 QByteArray ExportWriter::writtenName(size_t file) const
 {
     return placed[file] == Placed::Kept ? keptNames[file] : plan.files()[file].name;

@@ -55,6 +55,8 @@ public:
     bool isWritten(size_t file) const;
     // The name the written file has: the planned one, or the one it was kept under.
     QByteArray writtenName(size_t file) const;
+    // Whether the planned file was there with other content and left so (ExistingFiles::Skip).
+    bool isSkipped(size_t file) const;
     const std::vector<ExportPlan::Failure> &failures() const;
     bool dataChanged() const;
 
