@@ -133,6 +133,16 @@ void TestExportPreview::surveyListsWhatTheExportMakes()
     for (const QStringList &path : preview.differing())
         differs.append(joined(path, false));
     QCOMPARE(differs, differing);
+    // The window's survey of what is there finds the same, and names no file in a new folder.
+    ExportPreview there(request, ExportPreview::Scope::WhatIsThere);
+    QVERIFY(there.survey());
+    QCOMPARE(there.differing(), preview.differing());
+    for (const ExportPreview::Entry &entry : there.entries()) {
+        QVERIFY2(entry.isFolder || entry.path.size() == 1
+                     || (!before.isEmpty() && entry.path.mid(0, 2) != QStringList{"Group", "Sub2"}),
+                 qPrintable(joined(entry.path, false)));
+    }
+    QCOMPARE(linkAwareTreeOf(work->path()), untouched);
 
     QStringList made;
     for (const ExportPreview::Entry &entry : preview.made()) {

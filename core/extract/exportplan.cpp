@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -171,13 +172,13 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
     // A survey lists every folder once; a drop keeps those directly in the drop folder.
-    const bool listed = making == Making::Nothing || isDropFolder(parent);
+    const bool listed = making != Making::Folders || isDropFolder(parent);
     if (!failure.isEmpty()) {
         planFailures.push_back({sequence, name, failure});
     } else if (listed && !component.isEmpty()
                && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity,
                                         parent, component)) {
-        if (making == Making::Nothing)
+        if (making != Making::Folders)
             surveyedFolders.push_back({currentFolder, sequence});
         if (isDropFolder(parent))
             topFolders.push_back({component, sequence});
@@ -218,7 +219,10 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
-    if (handle < 0 && !placedFolders[size_t(currentFolder)].missing) {
+    const bool missing = placedFolders[size_t(currentFolder)].missing;
+    if (missing && making == Making::NothingPlanningMissing)
+        return;
+    if (handle < 0 && !missing) {
         planFailures.push_back(
             {sequence, design.name, placedFolders[size_t(currentFolder)].failure});
         return;
@@ -293,7 +297,7 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
         error = ENAMETOOLONG;
-    } else if (making == Making::Nothing) {
+    } else if (making != Making::Folders) {
         handle = FolderOpening::inside(parentHandle, name, error);
         missing = error == ENOENT;
         if (missing)
@@ -339,6 +343,16 @@ FileSystemNaming ExportPlan::namingOf(int handle, const QByteArray &identity)
 
 QString ExportPlan::pathComponent(QString name)
 {
+    // File names are UTF-8, which changes nothing but unpaired surrogates: a name without
+    // surrogates or separators is taken as it is, without a copy.
+    const auto changes = [](QChar c) {
+        return c.isSurrogate() || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || c.unicode() == 0;
+    };
+    if (std::none_of(name.cbegin(), name.cend(), changes) && name != QLatin1String(".")
+        && name != QLatin1String("..")) {
+        return name;
+    }
     name = QFile::decodeName(QFile::encodeName(name));
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString(name.size(), QLatin1Char('_'));

@@ -48,7 +48,8 @@
 // no leftover removed (see NameClaims for how it tells folding). A folder that is there is
 // opened read-only through no link, as a drop enters it; one that is not there is planned as
 // one the drop would make, and so is everything in it. enteredFolders() then lists every folder
-// of the drop once.
+// of the drop once. A survey of what is there already (Making::NothingPlanningMissing) plans no
+// design in a folder that is not there: only files that may be there are named.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -86,7 +87,7 @@ public:
 
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
     // length of its path in bytes.
-    enum class Making { Folders, Nothing };
+    enum class Making { Folders, Nothing, NothingPlanningMissing };
     ExportPlan(int dropFolder, qsizetype pathLength,
                ExistingFiles existing = ExistingFiles::Replace, Making making = Making::Folders);
     ExportPlan(const ExportPlan &) = delete;

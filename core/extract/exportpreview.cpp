@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -38,8 +39,9 @@ bool bytesOf(const ExportPlan::File &file, int dataFile, QByteArray &mlt)
 
 } // namespace
 
-ExportPreview::ExportPreview(const ExportRequest &request)
+ExportPreview::ExportPreview(const ExportRequest &request, Scope scope)
     : request(request)
+    , scope(scope)
 {
 }
 
@@ -57,7 +59,8 @@ bool ExportPreview::survey()
     const StoreFile data = StoreFile::open(request.designsPath());
     DragPayload payload(request.payload());
     ExportPlan plan(dropFolder.get(), destination.size(), request.existingFiles(),
-                    ExportPlan::Making::Nothing);
+                    scope == Scope::Everything ? ExportPlan::Making::Nothing
+                                               : ExportPlan::Making::NothingPlanningMissing);
     const std::atomic<bool> notCancelled{false};
     plan.make(payload, notCancelled);
 
@@ -71,13 +74,20 @@ bool ExportPreview::survey()
                           {}});
         }
     };
+    found.reserve(qsizetype(plan.files().size() + folders.size()));
     int openedFolder = -1;
     FileDescriptor folder; // the folder of the file surveyed last
+    int namedFolder = -1;
+    QStringList folderPath; // of namedFolder
     QByteArray mlt;
     for (const ExportPlan::File &file : plan.files()) {
         addFoldersBefore(file.sequence);
-        const QStringList folderPath = namesOf(plan.pathOf(file.folder));
-        Entry entry{folderPath + QStringList{QFile::decodeName(file.name)}, false, State::New, {}};
+        if (file.folder != namedFolder) {
+            folderPath = namesOf(plan.pathOf(file.folder));
+            namedFolder = file.folder;
+        }
+        Entry entry{folderPath, false, State::New, {}};
+        entry.path.append(QFile::decodeName(file.name));
         if (!plan.isMissing(file.folder)) {
             if (file.folder != openedFolder) {
                 QString failure;
@@ -92,7 +102,7 @@ bool ExportPreview::survey()
         }
         if (entry.state == State::Differs && !file.keptName.isEmpty())
             entry.keptPath = folderPath + QStringList{QFile::decodeName(file.keptName)};
-        found.append(entry);
+        found.append(std::move(entry));
     }
     addFoldersBefore(std::numeric_limits<qint64>::max());
     return true;

@@ -17,6 +17,10 @@
 // Paths are the names beneath the request's destination, folder by folder, as the file system
 // gets them. A design that cannot be read or planned is left to the export to fail: it counts
 // as new here.
+//
+// A survey of what is there (Scope::WhatIsThere), which is all a question about existing files
+// needs, names no file in a folder that is not there: such a file can only be new. It lists the
+// folders and only the files of folders that are there, and costs less on a new destination.
 class ExportPreview
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPreview)
@@ -34,7 +38,9 @@ public:
         QStringList keptPath;
     };
 
-    explicit ExportPreview(const ExportRequest &request);
+    enum class Scope { Everything, WhatIsThere };
+
+    explicit ExportPreview(const ExportRequest &request, Scope scope = Scope::Everything);
 
     // Surveys the destination; false when it cannot be opened, and failure() says why.
     bool survey();
@@ -52,6 +58,7 @@ public:
 
 private:
     const ExportRequest request;
+    const Scope scope;
     QList<Entry> found;
     QString problem;
 };

@@ -11,7 +11,7 @@ std::optional<ExportRequest> ExistingFilesQuestion::ask(QWidget *window,
                                                         const ExportRequest &request)
 {
     // A destination that cannot be surveyed is the export's to report.
-    ExportPreview preview(request);
+    ExportPreview preview(request, ExportPreview::Scope::WhatIsThere);
     if (!preview.survey())
         return request;
     const QList<QStringList> differing = preview.differing();
