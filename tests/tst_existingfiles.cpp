@@ -2,6 +2,7 @@
 // of the same bytes counts as written, a differing one is replaced, skipped, kept beside the new
 // one or failed as "exists", and no link where a file goes is ever written through.
 
+#include "cardimage.h"
 #include "exportjobfixture.h"
 
 #include <unistd.h>
@@ -21,6 +22,8 @@ private slots:
 
     void choiceForAnExistingFile_data();
     void choiceForAnExistingFile();
+    void choiceOnACard_data();
+    void choiceOnACard();
 };
 
 void TestExistingFiles::initTestCase()
@@ -147,6 +150,47 @@ void TestExistingFiles::choiceForAnExistingFile()
     QCOMPARE(job.designsExported(), int(designs.size()) - skipped - int(failures.size()));
     QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
     QCOMPARE(linkAwareTreeOf(outside), QStringList{QStringLiteral("keep.mlt = ") + sha1("kept")});
+}
+
+void TestExistingFiles::choiceOnACard_data()
+{
+    QTest::addColumn<ExistingFiles>("choice");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("skipped");
+
+    const QString mine = QStringLiteral("a.mlt = ") + sha1("mine");
+    const QString added = QStringLiteral("A (2).mlt = ") + sha1(lightMlt[1]);
+    QTest::newRow("skip") << ExistingFiles::Skip << QStringList{mine} << 1;
+    QTest::newRow("keep") << ExistingFiles::Keep << QStringList{added, mine} << 0;
+    QTest::newRow("error") << ExistingFiles::Error << QStringList{mine} << 0;
+}
+
+// On a card's exFAT, which has neither unnamed files nor links and folds case, a file there
+// under the name in other letters is found, and no file is given a name that is there.
+void TestExistingFiles::choiceOnACard()
+{
+    QFETCH(ExistingFiles, choice);
+    QFETCH(QStringList, tree);
+    QFETCH(int, skipped);
+
+    CardImage card;
+    const QString problem = card.mount(work->filePath(QStringLiteral("card.img")), dropFolder());
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QVERIFY(writeFile(dropFolder() + QStringLiteral("/a.mlt"), "mine"));
+    Drop drop;
+    drop.payload->writeDesign(QStringLiteral("A"), light[1].recordCount, light[1].offset);
+    drop.payload->writeDesign(QStringLiteral("B"), light[2].recordCount, light[2].offset);
+    tree.append(QStringLiteral("B.mlt = ") + sha1(lightMlt[2]));
+    tree.sort();
+
+    ExportRequest request(designsPath(), drop.bytes(), dropFolder());
+    request.setExistingFiles(choice);
+    ExportJob job(request);
+    job.run();
+    QCOMPARE(job.designsSkipped(), skipped);
+    QCOMPARE(job.failures().size(), choice == ExistingFiles::Error ? 1 : 0);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
 }
 
 QTEST_MAIN(TestExistingFiles)
