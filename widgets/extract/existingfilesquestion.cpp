@@ -3,6 +3,7 @@
 #include "exportpreview.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,9 +28,20 @@ std::optional<ExportRequest> ExistingFilesQuestion::ask(QWidget *window,
                                      .arg(QLocale().toString(count), folder),
                     QMessageBox::NoButton, window);
     box.setObjectName(QStringLiteral("existingFilesQuestion"));
+    // A name of any length takes one line of the box: elided in its middle, from its two ends
+    // alone, since eliding lays the whole text out.
+    constexpr qsizetype ElideInputLimit = 512;
+    constexpr int NameWidthInCharacters = 60;
+    const QFontMetrics metrics(box.font());
     QStringList names;
-    for (const QStringList &path : differing.mid(0, Shown))
-        names.append(path.join(QLatin1Char('/')));
+    for (const QStringList &path : differing.mid(0, Shown)) {
+        QString name = path.join(QLatin1Char('/'));
+        if (name.size() > ElideInputLimit) {
+            name = name.left(ElideInputLimit / 2) + QChar(0x2026) + name.right(ElideInputLimit / 2);
+        }
+        names.append(metrics.elidedText(name, Qt::ElideMiddle,
+                                        metrics.averageCharWidth() * NameWidthInCharacters));
+    }
     if (count > Shown)
         names.append(tr("and %1 more").arg(QLocale().toString(count - Shown)));
     box.setInformativeText(names.join(QLatin1Char('\n')));
