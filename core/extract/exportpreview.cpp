@@ -74,7 +74,7 @@ bool ExportPreview::survey()
                           {}});
         }
     };
-    found.reserve(qsizetype(plan.files().size() + folders.size()));
+    found.reserve(qsizetype(plan.files().size()) + qsizetype(folders.size()));
     int openedFolder = -1;
     FileDescriptor folder; // the folder of the file surveyed last
     int namedFolder = -1;
