@@ -22,6 +22,7 @@ private slots:
 
     void choiceForAnExistingFile_data();
     void choiceForAnExistingFile();
+    void keptNamesWithManyWriters();
     void choiceOnACard_data();
     void choiceOnACard();
 };
@@ -144,12 +145,50 @@ void TestExistingFiles::choiceForAnExistingFile()
     ExportRequest request(designsPath(), drop.bytes(), dropFolder());
     request.setExistingFiles(choice);
     ExportJob job(request);
+    // Through the writer threads, as a large drop goes.
+    job.setThreadThresholds(0, 1);
+    job.setMaxWriters(4);
     QCOMPARE(job.run(), failures.isEmpty());
     QCOMPARE(job.failures(), failures);
     QCOMPARE(job.designsSkipped(), skipped);
     QCOMPARE(job.designsExported(), int(designs.size()) - skipped - int(failures.size()));
     QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
     QCOMPARE(linkAwareTreeOf(outside), QStringList{QStringLiteral("keep.mlt = ") + sha1("kept")});
+}
+
+// Many designs of one name, the first half of their files there already with other content,
+// kept by several writers at once: each design's file is numbered as the plan numbers it,
+// whatever the order the writers take them in, and the kept ones follow the drop's own numbers.
+void TestExistingFiles::keptNamesWithManyWriters()
+{
+    constexpr int Designs = 256;
+    const auto fileName = [](int n) {
+        return n == 1 ? QStringLiteral("A.mlt") : QStringLiteral("A (%1).mlt").arg(n);
+    };
+    QStringList tree;
+    Drop drop;
+    for (int i = 1; i <= Designs; ++i) {
+        const int index = i % LightDesigns;
+        drop.payload->writeDesign(QStringLiteral("A"), light[size_t(index)].recordCount,
+                                  light[size_t(index)].offset);
+        const bool there = i <= Designs / 2;
+        if (there)
+            QVERIFY(writeFile(dropFolder() + QLatin1Char('/') + fileName(i), "mine"));
+        tree.append(fileName(i) + QStringLiteral(" = ")
+                    + (there ? sha1("mine") : sha1(lightMlt[index])));
+        if (there)
+            tree.append(fileName(Designs + i) + QStringLiteral(" = ") + sha1(lightMlt[index]));
+    }
+    tree.sort();
+
+    ExportRequest request(designsPath(), drop.bytes(), dropFolder());
+    request.setExistingFiles(ExistingFiles::Keep);
+    ExportJob job(request);
+    job.setThreadThresholds(0, 1);
+    job.setMaxWriters(8);
+    QVERIFY(job.run());
+    QCOMPARE(job.designsExported(), Designs);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), tree);
 }
 
 void TestExistingFiles::choiceOnACard_data()
