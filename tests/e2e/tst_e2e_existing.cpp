@@ -226,7 +226,8 @@ void TestExistingFilesDrop::dropOnTarget(const QString &path,
     if (answer) {
         script.waitUntil(
             [this] {
-                if (!question())
+                // Keys go to the window that has the focus: the question, once it is active.
+                if (!question() || QApplication::activeWindow() != question())
                     return false;
                 questionText = question()->text() + QLatin1Char('\n')
                     + question()->informativeText();
