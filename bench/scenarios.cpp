@@ -4,6 +4,7 @@
 #include "dirmodel.h"
 #include "dragpayload.h"
 #include "exportjob.h"
+#include "exportpreview.h"
 #include "foldertree.h"
 #include "mltreference.h"
 #include "namesearch.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <unistd.h>
 
@@ -486,4 +488,84 @@ Medians measureOneDesign(const QString &workFolder, int runs)
         return time;
     };
     return alternate(runs, ours, floor);
+}
+
+namespace {
+
+// Whether the survey found every folder of the fixture, and expectedFiles files in the state
+// expected.
+bool surveyed(const ExportPreview &preview, const ExportFixture &fixture,
+              ExportPreview::State files, qsizetype expectedFiles)
+{
+    const QList<ExportPreview::Entry> &entries = preview.entries();
+    qsizetype fileCount = 0;
+    for (const ExportPreview::Entry &entry : entries) {
+        if (!entry.isFolder) {
+            if (entry.state != files)
+                return false;
+            ++fileCount;
+        }
+    }
+    const QSet<QString> folders(fixture.folders.cbegin(), fixture.folders.cend());
+    return fileCount == expectedFiles && entries.size() - fileCount == folders.size();
+}
+
+} // namespace
+
+SurveyFigures measureSurvey(const ExportFixture &fixture, const QString &workFolder, int runs)
+{
+    const QByteArray payload = fixture.payload->data(DragPayload::mimeType);
+    const auto survey = [&](const QString &folder, ExportPreview::Scope scope,
+                            ExportPreview::State expected, bool checking) {
+        ExportPreview preview(ExportRequest(fixture.designsPath, payload, folder), scope);
+        bool done = false;
+        const double time = seconds([&] { done = preview.survey(); });
+        // A survey of what is there names no file in a new folder.
+        const qsizetype files = scope == ExportPreview::Scope::WhatIsThere
+                && expected == ExportPreview::State::New
+            ? 0
+            : fixture.files.size();
+        if (!done || (checking && !surveyed(preview, fixture, expected, files)))
+            fail(QStringLiteral("the survey of %1 did not find what the export makes").arg(folder));
+        return time;
+    };
+    const auto exportInto = [&](const QString &folder, bool checking) {
+        ExportJob job(fixture.designsPath, folder, payload);
+        bool exported = false;
+        const double time = seconds([&] { exported = job.run(); });
+        if (!exported || (checking && !holdsExport(folder, fixture)))
+            fail(QStringLiteral("the export into %1 differs from the expected files").arg(folder));
+        return time;
+    };
+    const auto exportOnto = [&](bool checking) {
+        const QString folder = emptyFolderIn(workFolder);
+        const double time = exportInto(folder, checking);
+        QDir(folder).removeRecursively();
+        return time;
+    };
+
+    SurveyFigures figures;
+    const auto surveyOfEmpty = [&](ExportPreview::Scope scope) {
+        return [&, scope](bool checking) {
+            const QString folder = emptyFolderIn(workFolder);
+            const double time = survey(folder, scope, ExportPreview::State::New, checking);
+            if (checking && !QDir(folder).isEmpty())
+                fail(QStringLiteral("the survey wrote into %1").arg(folder));
+            QDir(folder).removeRecursively();
+            return time;
+        };
+    };
+    figures.empty = alternate(runs, surveyOfEmpty(ExportPreview::Scope::WhatIsThere), exportOnto);
+    figures.listing = alternate(runs, surveyOfEmpty(ExportPreview::Scope::Everything), exportOnto);
+    const QString exported = emptyFolderIn(workFolder);
+    exportInto(exported, true);
+    figures.exported = alternate(
+        runs,
+        [&](bool checking) {
+            return survey(exported, ExportPreview::Scope::WhatIsThere,
+                          ExportPreview::State::Identical, checking);
+        },
+        [&](bool checking) { return exportInto(exported, checking); });
+    QDir(exported).removeRecursively();
+    return figures;
 }

@@ -66,4 +66,16 @@ Medians measureCommandLineExport(const QString &storeFolder, const QString &work
 // A drop of one design of 20 records (ours) against writing its file with QFile (floor).
 Medians measureOneDesign(const QString &workFolder, int runs);
 
+// 5. The window's survey before an export writes (ExportPreview of what is there, ours) against
+// the export job itself (floor): onto a new empty folder, where no file exists yet, and onto a
+// folder that holds the whole export already, where the survey reads and compares every file
+// and the export replaces them. Also the full listing of a dry run onto a new empty folder.
+struct SurveyFigures
+{
+    Medians empty;
+    Medians exported;
+    Medians listing;
+};
+SurveyFigures measureSurvey(const ExportFixture &fixture, const QString &workFolder, int runs);
+
 #endif

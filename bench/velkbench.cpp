@@ -3,8 +3,8 @@
 //
 //   velkbench                 the full run, two or three minutes
 //   velkbench --quick         smaller sizes, three runs per figure
-//   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export
-//                             or find
+//   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export,
+//                             find or existing (the survey before an export)
 //                             (repeatable)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
@@ -107,8 +107,10 @@ Options parseOptions(const QStringList &arguments)
         }
     }
     for (const QString &scenario : options.only) {
-        if (!QStringList{"load", "memory", "convert", "export", "find"}.contains(scenario))
-            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export, find)")
+        if (!QStringList{"load", "memory", "convert", "export", "find", "existing"}.contains(
+                scenario))
+            fail(QStringLiteral(
+                     "unknown scenario %1 (load, memory, convert, export, find, existing)")
                      .arg(scenario));
     }
     return options;
@@ -282,6 +284,29 @@ int runBenchmarks(const Options &options)
             QStringLiteral("3 Export: the drop uses %1 writers on this machine's %2 cores.")
                 .arg(ExportJob::defaultMaxWriters())
                 .arg(cores));
+    }
+
+    if (options.wants("existing")) {
+        for (qint64 designs : options.sizes({100000}, {10000})) {
+            checkSize(designs, 100, "existing");
+            const QString folder = work + QStringLiteral("/existing-%1").arg(designs);
+            const ExportFixture fixture = makeExport(int(designs),
+                                                     folder + QStringLiteral("/store"));
+            const QString size = number(designs) + QStringLiteral(" designs");
+            const SurveyFigures survey = measureSurvey(fixture, folder, options.runs);
+            addRow(QStringLiteral("5 Survey before an export, against the export, no file there"),
+                   size, duration(survey.empty.ours), duration(survey.empty.floor),
+                   survey.empty.ours / survey.empty.floor, 0.1);
+            addRow(QStringLiteral("5 Dry run's listing, against the export, no file there"), size,
+                   duration(survey.listing.ours), duration(survey.listing.floor),
+                   survey.listing.ours / survey.listing.floor, 0.5);
+            notes.append(
+                QStringLiteral("5 Survey, %1, every file there already with the same "
+                               "bytes: survey %2, export over them %3 (%4).")
+                    .arg(size, duration(survey.exported.ours), duration(survey.exported.floor))
+                    .arg(survey.exported.ours / survey.exported.floor, 0, 'f', 2));
+            QDir(folder).removeRecursively();
+        }
     }
 
     if (options.wants("find")) {

@@ -6,6 +6,7 @@
 #include "dragpayload.h"
 #include "entrynames.h"
 #include "exportjob.h"
+#include "exportpreview.h"
 #include "exportsummary.h"
 #include "failuredigest.h"
 #include "folderopening.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -93,7 +95,7 @@ bool listPaths(const Node &node, QStringList names, bool raw, char end)
 }
 
 // Each failure on standard error, the first ten of each reason and then how many more (every
-// one with verbose); with verbose, each file written on standard output. False when standard
+// one with verbose); with verbose, each file written or skipped on standard output. False when standard
 // output lost a line.
 bool tellEntries(const EntryNames &names, const QList<ExportEntry> &entries, bool verbose)
 {
@@ -105,7 +107,10 @@ bool tellEntries(const EntryNames &names, const QList<ExportEntry> &entries, boo
             if (digest.show(entry.failure))
                 printError(names.failureLine(entry));
         } else if (told) {
-            told = writeOut(names.filePath(entry).toUtf8() + '\n');
+            const QString path = names.filePath(entry);
+            told = writeOut(
+                (entry.skipped ? ExportCommand::tr("skipped: %1").arg(path) : path).toUtf8()
+                + '\n');
         }
     }
     for (const QString &line : digest.remainder())
@@ -117,6 +122,57 @@ bool isWritableFolder(const QString &path)
 {
     const QFileInfo info(path);
     return info.isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+// The choice that --existing names; false for a value it does not know.
+bool existingChoice(const QString &value, ExistingFiles &choice)
+{
+    const std::pair<const char *, ExistingFiles> choices[] = {{"replace", ExistingFiles::Replace},
+                                                              {"skip", ExistingFiles::Skip},
+                                                              {"keep", ExistingFiles::Keep},
+                                                              {"error", ExistingFiles::Error}};
+    for (const auto &[name, named] : choices) {
+        if (value == QLatin1String(name)) {
+            choice = named;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --dry-run: what the export of request would make, one path a line, as list escapes names;
+// folders end in "/".
+// What the export of request would make, on standard output. A destination that is not there
+// yet would be made empty: it is surveyed as an empty folder of its own, which the dry run
+// makes elsewhere and removes, so that the destination's path stays untouched.
+int printDryRun(const ExportRequest &request)
+{
+    const QFileInfo destination(request.destination());
+    if (destination.exists() && !destination.isDir()) {
+        printError(ExportCommand::tr("%1 is not a folder that can be written%2")
+                       .arg(request.destination(), QString()));
+        return ExportCommand::UsageError;
+    }
+    QTemporaryDir empty;
+    if (!destination.exists() && !empty.isValid()) {
+        printError(ExportCommand::tr("%1: %2").arg(request.destination(), empty.errorString()));
+        return ExportCommand::UsageError;
+    }
+    ExportRequest surveyed = request;
+    if (!destination.exists())
+        surveyed = request.withDestination(empty.path());
+    ExportPreview preview(surveyed);
+    if (!preview.survey()) {
+        printError(ExportCommand::tr("%1: %2").arg(request.destination(), preview.failure()));
+        return ExportCommand::UsageError;
+    }
+    for (const ExportPreview::Entry &entry : preview.made()) {
+        const QString line = CataloguePath::join(entry.path)
+            + (entry.isFolder ? QStringLiteral("/\n") : QStringLiteral("\n"));
+        if (!writeOut(line.toUtf8()))
+            return ExportCommand::UsageError;
+    }
+    return finishOutput() ? ExportCommand::Succeeded : ExportCommand::UsageError;
 }
 
 } // namespace
@@ -167,8 +223,18 @@ int ExportCommand::run(const QStringList &arguments)
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      tr("export: each file's path on standard output once it "
                                         "is written, and every failure."));
-    const QList<QCommandLineOption> options{store,     json,      nul,   to,     all,
-                                            itemsFrom, wildcards, quiet, verbose};
+    const QCommandLineOption existing(
+        QStringLiteral("existing"),
+        tr("export: what becomes of a file that is there already with other content: replace "
+           "(the default), skip (left as it is), keep (the new one numbered, as a second design "
+           "of its name is) or error (left, and the design fails)."),
+        tr("CHOICE"), QStringLiteral("replace"));
+    const QCommandLineOption dryRun(
+        {QStringLiteral("n"), QStringLiteral("dry-run")},
+        tr("export: write nothing; print the path of every folder and file the export would "
+           "make, in the order it would make them."));
+    const QList<QCommandLineOption> options{store,     json,  nul,     to,       all,   itemsFrom,
+                                            wildcards, quiet, verbose, existing, dryRun};
     parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
     parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
@@ -193,7 +259,8 @@ int ExportCommand::run(const QStringList &arguments)
     const QString storeFolder = StoreSearch::find(parser.value(store));
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
     const bool exportOnly = parser.isSet(to) || parser.isSet(all) || parser.isSet(itemsFrom)
-        || parser.isSet(wildcards) || parser.isSet(verbose);
+        || parser.isSet(wildcards) || parser.isSet(verbose) || parser.isSet(existing)
+        || parser.isSet(dryRun);
     const bool listing = command == QLatin1String("list") && positional.isEmpty() && !exportOnly
         && !(parser.isSet(json) && parser.isSet(nul));
     const bool itemsGiven = !positional.isEmpty() || parser.isSet(itemsFrom);
@@ -211,6 +278,12 @@ int ExportCommand::run(const QStringList &arguments)
     }
     if (exporting) {
         ExportOptions exportOptions;
+        if (!existingChoice(parser.value(existing), exportOptions.existing)) {
+            printError(tr("--existing takes replace, skip, keep or error, not %1")
+                           .arg(parser.value(existing)));
+            return UsageError;
+        }
+        exportOptions.dryRun = parser.isSet(dryRun);
         exportOptions.toFolder = parser.value(to);
         exportOptions.all = parser.isSet(all);
         exportOptions.wildcards = parser.isSet(wildcards);
@@ -330,6 +403,13 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     selected.insert(selected.end(), selection.items().begin(), selection.items().end());
 
     const QString &toFolder = options.toFolder;
+    DragPayload payload;
+    for (const ItemSelection::Item &item : selected)
+        payload.writeItem(item.node, [](const QString &) {});
+    ExportRequest request(snapshot, payload.toBytes(), toFolder);
+    request.setExistingFiles(options.existing);
+    if (options.dryRun)
+        return printDryRun(request);
     int error = 0;
     if (!TargetFolder::make(toFolder, error) || !isWritableFolder(toFolder)) {
         printError(tr("%1 is not a folder that can be written%2")
@@ -338,10 +418,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
                                        : QStringLiteral(": ") + FolderOpening::failureText(error)));
         return UsageError;
     }
-    DragPayload payload;
-    for (const ItemSelection::Item &item : selected)
-        payload.writeItem(item.node, [](const QString &) {});
-    ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
+    ExportJob exportJob(request);
     exportJob.setListsWrittenFiles(options.verbose);
     job = &exportJob;
     const bool onTerminal = !options.quiet && ::isatty(STDERR_FILENO);

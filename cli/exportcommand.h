@@ -1,6 +1,8 @@
 #ifndef EXPORTCOMMAND_H
 #define EXPORTCOMMAND_H
 
+#include "existingfiles.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QObject>
@@ -24,6 +26,11 @@ class ItemSelection;
 // NUL bytes. export takes the ITEMs (ItemSelection), those read from --items-from (ItemList)
 // where the option stands among them, and makes --to with its parents where it is missing
 // (TargetFolder). Standard output stays silent unless --verbose asks for each file written.
+//
+// export --existing=replace|skip|keep|error says what becomes of a file that is there already
+// with other content (ExistingFiles; replace by default); --dry-run (-n) writes nothing and
+// makes no folder, and prints the path beneath --to of every folder (ending in "/") and file
+// that the export would make, in the order it would make them, escaped as list escapes names.
 //
 // Exit status: 0 when everything was exported, 1 when anything failed (each failure on
 // standard error with its catalogue path, its file's path and its reason; also when the store
@@ -57,6 +64,8 @@ private:
         bool wildcards = false;
         bool quiet = false;
         bool verbose = false;
+        ExistingFiles existing = ExistingFiles::Replace;
+        bool dryRun = false;
     };
 
     int list(const QString &storeFolder, ListForm form);

@@ -6,6 +6,7 @@
 #include "storewriter.h"
 #include "velkview.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -80,6 +82,8 @@ private slots:
 
     void exportToLastFolderWritesWhatADropWrites_data();
     void exportToLastFolderWritesWhatADropWrites();
+    void exportToAsksAboutAFileWithOtherContent_data();
+    void exportToAsksAboutAFileWithOtherContent();
     void exportToChoosesAFolderStartingAtTheLastOne();
     void nothingSelectedOpensNoChooser();
     void contextMenuKeysOpenTheMenu_data();
@@ -198,6 +202,65 @@ void TestCatalogueActions::exportToLastFolderWritesWhatADropWrites()
     const QStringList exported = treeOf(target);
     QVERIFY(!exported.isEmpty());
     QCOMPARE(exported, dropped(reference));
+}
+
+void TestCatalogueActions::exportToAsksAboutAFileWithOtherContent_data()
+{
+    QTest::addColumn<int>("key");           // or 0
+    QTest::addColumn<QString>("button");    // clicked where no key is given
+    QTest::addColumn<QStringList>("files"); // the target's files then, "mine" for the user's
+    QTest::newRow("Escape: nothing written")
+        << int(Qt::Key_Escape) << QString() << QStringList{"D.mlt = mine"};
+    QTest::newRow("Return: replaced") << int(Qt::Key_Return) << QString() << QStringList{"D.mlt"};
+    QTest::newRow("Keep Both") << 0 << QStringLiteral("keepBoth")
+                               << QStringList{"D (2).mlt", "D.mlt = mine"};
+    QTest::newRow("Skip Them") << 0 << QStringLiteral("skip") << QStringList{"D.mlt = mine"};
+}
+
+// Export to the last folder over a file of the design's name with other content asks first,
+// as a drop does, and does as answered.
+void TestCatalogueActions::exportToAsksAboutAFileWithOtherContent()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QStringList, files);
+    const QString target = folders->filePath(QStringLiteral("target"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QDir().mkpath(reference));
+    QFile mine(target + QStringLiteral("/D.mlt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
+    mine.close();
+    LastExportFolder::remember(target);
+    select({{"G", "T", "D"}});
+    const QString design = dropped(reference).constFirst().section(QStringLiteral(" = "), 1);
+
+    // The question is modal: answered from the event loop it runs.
+    QString asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("existingFilesQuestion"))
+            return;
+        answer.stop();
+        asked = box->text();
+        if (key != 0)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->findChild<QAbstractButton *>(button)->click();
+    });
+    answer.start(10);
+    QTest::keyClick(catalogue, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+
+    QCOMPARE(asked, QStringLiteral("1 file in %1 already exists with other content.").arg(target));
+    QStringList expected;
+    for (const QString &file : std::as_const(files)) {
+        expected.append(
+            file.endsWith(QStringLiteral(" = mine"))
+                ? FolderTree::fileLine(file.section(QStringLiteral(" = "), 0, 0), "mine")
+                : file + QStringLiteral(" = ") + design);
+    }
+    QCOMPARE(treeOf(target), expected);
 }
 
 void TestCatalogueActions::exportToChoosesAFolderStartingAtTheLastOne()

@@ -69,8 +69,8 @@ bool fewRecordsToRead(const std::vector<ExportPlan::File> &files, qint64 dataSiz
     return true;
 }
 
-// The failures, with their paths, and the files written where written is set, in payload
-// order; failures is in that order already.
+// The failures, with their paths, and the files written or skipped where written is set, in
+// payload order; failures is in that order already.
 QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
                              const std::vector<ExportPlan::Failure> &failures, bool written)
 {
@@ -87,9 +87,10 @@ QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
     if (written) {
         const std::vector<ExportPlan::File> &files = plan.files();
         for (size_t i = 0; i < files.size(); ++i) {
-            if (writer.isWritten(i))
+            if (writer.isWritten(i) || writer.isSkipped(i))
                 entries.append({files[i].sequence, files[i].designName,
-                                pathOf(files[i].folder, files[i].name), QString()});
+                                pathOf(files[i].folder, writer.writtenName(i)), QString(),
+                                writer.isSkipped(i)});
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
@@ -120,6 +121,7 @@ struct ExportJob::Running
     std::atomic<const ExportWriter *> writing{nullptr};
     int exported = 0; // once the writer has gone
     qint64 bytes = 0; // written, once the writer has gone
+    int skipped = 0;
 };
 
 ExportJob::ExportJob(const ExportRequest &request, QObject *parent)
@@ -258,7 +260,8 @@ void ExportJob::planPayload()
 {
     DragPayload reader(request.payload());
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
-                                                 QFile::encodeName(request.destination()).size());
+                                                 QFile::encodeName(request.destination()).size(),
+                                                 request.existingFiles());
     running->plan->make(reader, cancelled);
     running->planned = int(running->plan->files().size());
 }
@@ -267,7 +270,8 @@ void ExportJob::planPayload()
 void ExportJob::writePlannedFiles()
 {
     running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile.get(),
-                                                     running->dataAtOpen, running->dataProblem);
+                                                     running->dataAtOpen, running->dataProblem,
+                                                     request.existingFiles());
     ExportWriter &writer = *running->writer;
     running->writing = &writer;
     const size_t fileCount = running->plan->files().size();
@@ -311,6 +315,7 @@ void ExportJob::collect(int forStart)
         // What the plan and the writer hold open is closed as the export ends.
         running->exported = running->writer->filesWritten();
         running->bytes = running->writer->bytesWritten();
+        running->skipped = running->writer->filesSkipped();
         running->writing = nullptr;
         running->writer.reset();
         running->plan.reset();
@@ -364,6 +369,11 @@ QList<ExportEntry> ExportJob::entries() const
     return entriesAtEnd;
 }
 
+int ExportJob::designsSkipped() const
+{
+    return running ? running->skipped : 0;
+}
+
 QList<ExportFailure> ExportJob::failures() const
 {
     return failed;
@@ -371,7 +381,14 @@ QList<ExportFailure> ExportJob::failures() const
 
 ExportOutcome ExportJob::outcome() const
 {
-    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
+    ExportOutcome outcome;
+    outcome.failures = failed;
+    outcome.planned = designsPlanned();
+    outcome.exported = designsExported();
+    outcome.skipped = designsSkipped();
+    outcome.cancelled = wasCancelled();
+    outcome.storeChanged = storeChanged;
+    return outcome;
 }
 
 QStringList ExportJob::topLevelEntries() const
@@ -385,7 +402,7 @@ QStringList ExportJob::topLevelEntriesOf(const Running &current) const
     const std::vector<ExportPlan::File> &files = current.plan->files();
     for (size_t i = 0; i < files.size(); ++i) {
         if (current.writer->isWritten(i) && current.plan->isDropFolder(files[i].folder))
-            entries.push_back({files[i].name, files[i].sequence});
+            entries.push_back({current.writer->writtenName(i), files[i].sequence});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.sequence < b.sequence; });

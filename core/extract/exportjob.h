@@ -37,6 +37,9 @@
 // files): it keeps the calling thread's events going until the end, so that a window repaints
 // and answers and cancel() can be called from there.
 //
+// A file that is there already is replaced, kept, skipped or failed as the request says
+// (ExistingFiles, ExportWriter).
+//
 // A failure fails its folder or design alone, with its reason; the rest goes on. Cancelling,
 // or the calling thread's event loops being told to quit during run(), lets every writer finish
 // the file it is on and start no other: files already written stay, no part file is left.
@@ -87,11 +90,13 @@ public:
     int designsExported() const;
     // The bytes of the files written.
     qint64 bytesWritten() const;
+    // Designs whose file was there with other content and was left so (ExistingFiles::Skip).
+    int designsSkipped() const;
     // What could not be exported, in payload order.
     QList<ExportFailure> failures() const;
     ExportOutcome outcome() const;
-    // Each failure of failures(), with its path, and each file written where the job lists
-    // them, in payload order.
+    // Each failure of failures(), with its path, and each file written or skipped where the job
+    // lists them, in payload order.
     QList<ExportEntry> entries() const;
     // The paths of what this export made or wrote directly in the drop folder, in payload
     // order: each folder once, each design's file.

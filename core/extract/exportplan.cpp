@@ -1,10 +1,12 @@
 #include "exportplan.h"
 
+#include "existingfile.h"
 #include "folderopening.h"
 #include "systemerror.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,14 +40,19 @@ QByteArray identityOf(int handle)
 
 } // namespace
 
-ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
+ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles existing, Making making)
     : dropHandle(dropFolder)
-    , fileNames(dropFolder)
+    , existing(existing)
+    , making(making)
+    , fileNames(dropFolder, FolderAttributes::system(),
+                making == Making::Folders ? NameClaims::Asking::FileSystem
+                                          : NameClaims::Asking::WithoutWriting)
 {
     placedFolders.emplace_back();
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
-    leftovers.removeIn(dropFolder, identity);
+    if (making == Making::Folders)
+        leftovers.removeIn(dropFolder, identity);
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -68,6 +75,8 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         }
         ++sequence;
     }
+    if (existing == ExistingFiles::Keep && !cancelled.load(std::memory_order_relaxed))
+        nameBesideExisting();
     fileNames.release([this](int folder) {
         QString failure;
         return openFolder(folder, failure);
@@ -96,6 +105,30 @@ const std::vector<ExportPlan::TopLevelFolder> &ExportPlan::topLevelFolders() con
     return topFolders;
 }
 
+const std::vector<ExportPlan::EnteredFolder> &ExportPlan::enteredFolders() const
+{
+    return surveyedFolders;
+}
+
+bool ExportPlan::isMissing(int folder) const
+{
+    return placedFolders[size_t(folder)].missing;
+}
+
+QByteArray ExportPlan::pathOf(int folder) const
+{
+    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
+    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
+        if (!placement[size_t(at)].name.isEmpty())
+            outward.push_back(&placement[size_t(at)].name);
+    }
+    QByteArray path;
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+        path += **name + '/';
+    path.chop(1);
+    return path;
+}
+
 bool ExportPlan::isDropFolder(int folder) const
 {
     while (folder != DropFolder && placement[size_t(folder)].name.isEmpty())
@@ -118,20 +151,6 @@ int ExportPlan::openFolder(int folder, QString &failure) const
     return handle.release();
 }
 
-QByteArray ExportPlan::pathOf(int folder) const
-{
-    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
-    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
-        if (!placement[size_t(at)].name.isEmpty())
-            outward.push_back(&placement[size_t(at)].name);
-    }
-    QByteArray path;
-    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
-        path += **name + '/';
-    path.chop(1);
-    return path;
-}
-
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
     if (!followsFolderEntry) {
@@ -152,12 +171,17 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
-    if (!failure.isEmpty())
+    // A survey lists every folder once; a drop keeps those directly in the drop folder.
+    const bool listed = making != Making::Folders || isDropFolder(parent);
+    if (!failure.isEmpty()) {
         planFailures.push_back({sequence, name, failure, parent, component});
-    else if (isDropFolder(parent) && !component.isEmpty()
-             && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity, parent,
-                                      component)) {
-        topFolders.push_back({component, sequence});
+    } else if (listed && !component.isEmpty()
+               && fileNames.claimFolder(handleOf(parent), placement[size_t(parent)].identity,
+                                        parent, component)) {
+        if (making != Making::Folders)
+            surveyedFolders.push_back({currentFolder, sequence});
+        if (isDropFolder(parent))
+            topFolders.push_back({component, sequence});
     }
     followsFolderEntry = true;
 }
@@ -173,7 +197,7 @@ void ExportPlan::leaveFolder()
     }
     // Entries go into it again: opened again, or failed with the reason it cannot be.
     Folder &folder = placedFolders[size_t(currentFolder)];
-    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty()) {
+    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
         QString failure;
         folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
@@ -195,13 +219,16 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
+    const bool missing = placedFolders[size_t(currentFolder)].missing;
+    if (missing && making == Making::NothingPlanningMissing)
+        return;
     const PlacedFolder &place = placement[size_t(currentFolder)];
     const QString component = place.naming.component(pathComponent(design.name));
     const auto fail = [&](const QString &reason) {
         planFailures.push_back({sequence, design.name, reason, currentFolder,
                                 QFile::encodeName(component + QLatin1String(".mlt"))});
     };
-    if (handle < 0) {
+    if (handle < 0 && !missing) {
         fail(placedFolders[size_t(currentFolder)].failure);
         return;
     }
@@ -217,7 +244,39 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         return;
     }
     plannedFiles.push_back(
-        {currentFolder, name, design.name, design.offset, design.recordCount, sequence});
+        {currentFolder, name, design.name, design.offset, design.recordCount, sequence, {}});
+}
+
+// Gives each file whose name is there already in its folder its kept name, once every design
+// has its own name, so that no kept name is one that a later design of the drop gets.
+void ExportPlan::nameBesideExisting()
+{
+    int opened = -1;
+    FileDescriptor handle;
+    for (File &file : plannedFiles) {
+        if (placedFolders[size_t(file.folder)].missing)
+            continue;
+        if (file.folder != opened) {
+            QString failure;
+            handle.reset(openFolder(file.folder, failure));
+            opened = file.folder;
+        }
+        if (!handle || !ExistingFile::isThere(handle.get(), file.name))
+            continue;
+        // Where no name can be had, the writer numbers the file as it writes it.
+        const PlacedFolder &place = placement[size_t(file.folder)];
+        int error = 0;
+        file.keptName = fileNames.claim(handle.get(), place.identity, file.folder,
+                                        place.naming.component(pathComponent(file.designName)),
+                                        place.naming, error, NameClaims::Entries::Count);
+    }
+}
+
+QByteArray ExportPlan::numberedName(const File &file, int n) const
+{
+    const FileSystemNaming &naming = placement[size_t(file.folder)].naming;
+    return naming.fitted(naming.component(pathComponent(file.designName)),
+                         QStringLiteral(" (%1).mlt").arg(n));
 }
 
 // Makes the folder name inside parent, or takes the one that is there, and opens it without
@@ -230,7 +289,10 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
     int error = 0;
-    if (parentHandle < 0) {
+    bool missing = false;
+    if (placedFolders[size_t(parent)].missing) {
+        missing = true;
+    } else if (parentHandle < 0) {
         failure = placedFolders[size_t(parent)].failure;
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
@@ -238,6 +300,11 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     } else if (pathLength >= PATH_MAX) {
         // Past what a path may hold: nothing deeper could be opened by its path anyway.
         error = ENAMETOOLONG;
+    } else if (making != Making::Folders) {
+        handle = FolderOpening::inside(parentHandle, name, error);
+        missing = error == ENOENT;
+        if (missing)
+            error = 0;
     } else if (::mkdirat(parentHandle, name.constData(), 0777) != 0 && errno != EEXIST) {
         error = errno;
     } else {
@@ -246,11 +313,20 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     if (error != 0)
         failure = FolderOpening::failureText(error);
     const int opened = handle.get();
-    placedFolders.push_back({std::move(handle), failure});
-    const QByteArray identity = opened >= 0 ? identityOf(opened) : QByteArray();
-    placement.push_back({parent, name, pathLength, identity,
-                         opened >= 0 ? namingOf(opened, identity) : FileSystemNaming()});
-    if (opened >= 0)
+    placedFolders.push_back({std::move(handle), failure, missing});
+    // A folder that a survey finds missing is told by its place, and named as its parent is.
+    const PlacedFolder &inParent = placement[size_t(parent)];
+    QByteArray identity;
+    FileSystemNaming naming;
+    if (missing) {
+        identity = inParent.identity + (name.isEmpty() ? QByteArray() : '/' + name);
+        naming = inParent.naming;
+    } else if (opened >= 0) {
+        identity = identityOf(opened);
+        naming = namingOf(opened, identity);
+    }
+    placement.push_back({parent, name, pathLength, identity, naming});
+    if (opened >= 0 && making == Making::Folders)
         leftovers.removeIn(opened, identity);
     return int(placedFolders.size() - 1);
 }
@@ -270,6 +346,16 @@ FileSystemNaming ExportPlan::namingOf(int handle, const QByteArray &identity)
 
 QString ExportPlan::pathComponent(QString name)
 {
+    // File names are UTF-8, which changes nothing but unpaired surrogates: a name without
+    // surrogates or separators is taken as it is, without a copy.
+    const auto changes = [](QChar c) {
+        return c.isSurrogate() || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || c.unicode() == 0;
+    };
+    if (std::none_of(name.cbegin(), name.cend(), changes) && name != QLatin1String(".")
+        && name != QLatin1String("..")) {
+        return name;
+    }
     name = QFile::decodeName(QFile::encodeName(name));
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString(name.size(), QLatin1Char('_'));

@@ -2,6 +2,7 @@
 #define EXPORTPLAN_H
 
 #include "dragpayload.h"
+#include "existingfiles.h"
 #include "filedescriptor.h"
 #include "filesystemnaming.h"
 #include "leftovers.h"
@@ -37,6 +38,18 @@
 // whose names became the same are one, as two of one name are. Each folder that the drop makes
 // or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
 // the payload, however deep it nests.
+//
+// Where files that are there already are kept (ExistingFiles::Keep), each planned file whose
+// name the folder holds an entry of already gets a second name too, numbered as a later design
+// of its name is and neither there nor given out in this drop: the writer puts the file there
+// where the entry holds other bytes.
+//
+// A survey (Making::Nothing) plans the same names and makes nothing: no folder, no hidden entry,
+// no leftover removed (see NameClaims for how it tells folding). A folder that is there is
+// opened read-only through no link, as a drop enters it; one that is not there is planned as
+// one the drop would make, and so is everything in it. enteredFolders() then lists every folder
+// of the drop once. A survey of what is there already (Making::NothingPlanningMissing) plans no
+// design in a folder that is not there: only files that may be there are named.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -50,11 +63,18 @@ public:
         qint64 offset = -1;
         qint32 recordCount = 0;
         qint64 sequence = 0; // the entry's place in the payload
+        QByteArray keptName; // beside an entry of name that is there already (Keep); or empty
     };
 
     struct TopLevelFolder
     {
         QByteArray name;
+        qint64 sequence = 0;
+    };
+
+    struct EnteredFolder
+    {
+        int folder = 0;
         qint64 sequence = 0;
     };
 
@@ -69,7 +89,9 @@ public:
 
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
     // length of its path in bytes.
-    ExportPlan(int dropFolder, qsizetype pathLength);
+    enum class Making { Folders, Nothing, NothingPlanningMissing };
+    ExportPlan(int dropFolder, qsizetype pathLength,
+               ExistingFiles existing = ExistingFiles::Replace, Making making = Making::Folders);
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -83,14 +105,22 @@ public:
     // The folder is opened again by its path beneath the drop folder, never through a symbolic
     // link. Safe on any number of threads at once once make() has returned.
     int openFolder(int folder, QString &failure) const;
-    // The planned folder's path beneath the drop folder, names separated by "/"; empty for the
-    // drop folder itself.
+    // The planned folder's path beneath the drop folder, names separated by "/" as the file
+    // system gets them; empty for the drop folder itself.
     QByteArray pathOf(int folder) const;
     const std::vector<File> &files() const;
+    // The file's name with the number n (from 2), as a later design of its name gets it in its
+    // folder. Safe on any thread.
+    QByteArray numberedName(const File &file, int n) const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
     // The folders made or found directly in the drop folder, each once, in payload order.
     const std::vector<TopLevelFolder> &topLevelFolders() const;
+    // A survey's: every folder with a name that the drop makes or enters, each once, in payload
+    // order.
+    const std::vector<EnteredFolder> &enteredFolders() const;
+    // A survey's: whether the planned folder is not there yet, so that the drop would make it.
+    bool isMissing(int folder) const;
 
     // The name as one path component: separators and the zero character become "_", and "."
     // and ".." become "_" and "__". The result is taken as the file system will store it (an
@@ -101,7 +131,8 @@ private:
     struct Folder
     {
         FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
-        QString failure; // why the folder could not be made or opened again, when it could not
+        QString failure;      // why the folder could not be made or opened again, when it could not
+        bool missing = false; // a survey's: not there yet
     };
 
     struct PlacedFolder
@@ -118,6 +149,7 @@ private:
     // Closes the folder's handle, if it is open and not the drop folder's.
     void closeFolder(int folder);
     void addDesign(const DragPayload::Entry &design, qint64 sequence);
+    void nameBesideExisting();
     int makeFolder(int parent, const QByteArray &name, QString &failure);
     // The open handle of the folder, or -1.
     int handleOf(int folder) const;
@@ -125,10 +157,13 @@ private:
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     const int dropHandle;
+    const ExistingFiles existing;
+    const Making making;
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;
     std::vector<TopLevelFolder> topFolders;
+    std::vector<EnteredFolder> surveyedFolders;
     std::vector<Failure> planFailures;
     int currentFolder = 0;
     std::vector<int> enclosingFolders; // of each open folder entry, innermost last

@@ -36,3 +36,20 @@ QString ExportRequest::destination() const
 {
     return destinationFolder;
 }
+
+ExportRequest ExportRequest::withDestination(const QString &folder) const
+{
+    ExportRequest moved = *this;
+    moved.destinationFolder = folder;
+    return moved;
+}
+
+ExistingFiles ExportRequest::existingFiles() const
+{
+    return existing;
+}
+
+void ExportRequest::setExistingFiles(ExistingFiles choice)
+{
+    existing = choice;
+}

@@ -1,6 +1,7 @@
 #ifndef EXPORTREQUEST_H
 #define EXPORTREQUEST_H
 
+#include "existingfiles.h"
 #include "storesnapshot.h"
 
 #include <QByteArray>
@@ -14,6 +15,9 @@
 // store is no longer the one the snapshot saw (ExportJob). A request made from a data file's
 // path alone reads that file unchecked; a snapshot that names no store makes such a request
 // too, with an empty path, whose designs fail for want of a data file.
+//
+// A file of the export that is there already with other content is replaced, unless the
+// request says otherwise (ExistingFiles).
 class ExportRequest
 {
 public:
@@ -29,12 +33,18 @@ public:
     QByteArray payload() const;
     // The folder the payload's tree is exported into.
     QString destination() const;
+    // The same request into folder instead.
+    ExportRequest withDestination(const QString &folder) const;
+    // What becomes of a file that is there already with other content; Replace by default.
+    ExistingFiles existingFiles() const;
+    void setExistingFiles(ExistingFiles choice);
 
 private:
     StoreSnapshot expectedStore;
     QString dataPath;
     QByteArray payloadBytes;
     QString destinationFolder;
+    ExistingFiles existing = ExistingFiles::Replace;
 };
 
 #endif

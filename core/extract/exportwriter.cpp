@@ -1,5 +1,6 @@
 #include "exportwriter.h"
 
+#include "existingfile.h"
 #include "filedescriptor.h"
 #include "filereplacer.h"
 #include "mltconversion.h"
@@ -7,18 +8,22 @@
 #include "systemerror.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include <unistd.h>
 
 ExportWriter::ExportWriter(const ExportPlan &plan, int dataFile,
-                           const StoreSnapshot::File &dataAtOpen, const QString &dataProblem)
+                           const StoreSnapshot::File &dataAtOpen, const QString &dataProblem,
+                           ExistingFiles existing)
     : plan(plan)
     , dataFile(dataFile)
     , dataAtOpen(dataAtOpen)
     , dataProblem(dataProblem)
+    , existing(existing)
     , batches(batchesOf(plan.files()))
-    , written(plan.files().size(), false)
+    , placed(plan.files().size(), Placed::No)
+    , keptNames(existing == ExistingFiles::Keep ? plan.files().size() : 0)
 {
 }
 
@@ -71,19 +76,26 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
         }
         const ExportPlan::File &file = files[i];
         QString reason;
+        Placement placement;
         // Whatever goes wrong with one file, such as memory running out for a huge design,
         // fails that design alone.
         try {
-            reason = folder ? writeFile(file, folder.get(), mlt) : folderFailure;
+            reason = folder ? writeFile(file, folder.get(), mlt, placement) : folderFailure;
         } catch (const std::exception &error) {
             reason = QString::fromLocal8Bit(error.what());
         } catch (...) {
             reason = tr("an unexpected error");
         }
         if (reason.isEmpty()) {
-            written[i] = true;
-            ++exported;
-            bytes += mlt.size();
+            placed[i] = placement.how;
+            if (placement.how == Placed::Kept)
+                keptNames[i] = placement.keptName;
+            if (placement.how == Placed::Skipped) {
+                ++skipped;
+            } else {
+                ++exported;
+                bytes += mlt.size();
+            }
         } else {
             failures.push_back({file.sequence, file.designName, reason, file.folder, file.name});
         }
@@ -94,7 +106,8 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
 
-QString ExportWriter::writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt)
+QString ExportWriter::writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt,
+                                Placement &placement)
 {
     if (file.recordCount > 0) {
         if (dataFile < 0)
@@ -118,8 +131,41 @@ QString ExportWriter::writeFile(const ExportPlan::File &file, int folder, QByteA
     } else {
         mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
     }
-    const int error = FileReplacer::replace(folder, file.name, mlt);
-    return error == 0 ? QString() : SystemError::text(error);
+    return place(file, folder, mlt, placement);
+}
+
+QString ExportWriter::place(const ExportPlan::File &file, int folder, const QByteArray &bytes,
+                            Placement &placement)
+{
+    if (existing == ExistingFiles::Replace) {
+        const int error = FileReplacer::replace(folder, file.name, bytes);
+        placement.how = Placed::Written;
+        return error == 0 ? QString() : SystemError::text(error);
+    }
+    int error = FileReplacer::create(folder, file.name, bytes);
+    if (error == EEXIST && ExistingFile::holds(folder, file.name, bytes))
+        error = 0;
+    if (error != EEXIST) {
+        placement.how = Placed::Written;
+        return error == 0 ? QString() : SystemError::text(error);
+    }
+    if (existing == ExistingFiles::Skip) {
+        placement.how = Placed::Skipped;
+        return QString();
+    }
+    if (existing == ExistingFiles::Error)
+        return tr("exists");
+    // Kept: under the plan's kept name, or where an entry took that meanwhile, or the plan had
+    // none, under the first number that is free as the file is written.
+    QByteArray name = file.keptName.isEmpty() ? plan.numberedName(file, 2) : file.keptName;
+    for (int n = file.keptName.isEmpty() ? 3 : 2;
+         (error = FileReplacer::create(folder, name, bytes)) == EEXIST; ++n) {
+        name = plan.numberedName(file, n);
+    }
+    if (error != 0)
+        return SystemError::text(error);
+    placement = {Placed::Kept, name};
+    return QString();
 }
 
 bool ExportWriter::dataUnchanged()
@@ -146,9 +192,24 @@ qint64 ExportWriter::bytesWritten() const
     return bytes;
 }
 
+int ExportWriter::filesSkipped() const
+{
+    return skipped;
+}
+
 bool ExportWriter::isWritten(size_t file) const
 {
-    return written[file];
+    return placed[file] == Placed::Written || placed[file] == Placed::Kept;
+}
+
+bool ExportWriter::isSkipped(size_t file) const
+{
+    return placed[file] == Placed::Skipped;
+}
+
+QByteArray ExportWriter::writtenName(size_t file) const
+{
+    return placed[file] == Placed::Kept ? keptNames[file] : plan.files()[file].name;
 }
 
 const std::vector<ExportPlan::Failure> &ExportWriter::failures() const

@@ -25,6 +25,12 @@
 // every design still to be written fails with that reason and dataChanged() says so. A design
 // whose records are cut short in the data file gets no file, so an earlier file of its name
 // stays. Whatever goes wrong with one file fails that design alone.
+//
+// A file that is there already is replaced, left (skipped, or failed as "exists"), or kept
+// beside the new one under its plan's kept name or the next free number, as the request's
+// choice says (ExistingFiles); one that holds the new bytes already counts as written. Apart
+// from replacing, a file is given its name only where the name is free at that moment, so no
+// entry is ever replaced.
 class ExportWriter
 {
     Q_DECLARE_TR_FUNCTIONS(ExportWriter)
@@ -34,7 +40,7 @@ public:
     // when it was opened; where dataFile is -1, designs that need records fail with
     // dataProblem.
     ExportWriter(const ExportPlan &plan, int dataFile, const StoreSnapshot::File &dataAtOpen,
-                 const QString &dataProblem);
+                 const QString &dataProblem, ExistingFiles existing = ExistingFiles::Replace);
 
     // Writes batch after batch until none is left or cancelled is set. Safe on any number of
     // threads at once.
@@ -45,13 +51,25 @@ public:
     int filesWritten() const;
     // The bytes of the files written so far.
     qint64 bytesWritten() const;
+    int filesSkipped() const;
     // Once every writeBatches() has returned: whether the planned file was put in place, what
     // failed (in no particular order), and whether the data file changed under the export.
     bool isWritten(size_t file) const;
+    // The name the written file has: the planned one, or the one it was kept under.
+    QByteArray writtenName(size_t file) const;
+    // Whether the planned file was there with other content and left so (ExistingFiles::Skip).
+    bool isSkipped(size_t file) const;
     const std::vector<ExportPlan::Failure> &failures() const;
     bool dataChanged() const;
 
 private:
+    enum class Placed : char { No, Written, Kept, Skipped };
+    struct Placement
+    {
+        Placed how = Placed::No;
+        QByteArray keptName; // where Kept
+    };
+
     // Planned files [begin, end), all in one folder.
     struct FileRange
     {
@@ -61,7 +79,11 @@ private:
 
     static std::vector<FileRange> batchesOf(const std::vector<ExportPlan::File> &files);
     // Why the file could not be written into the open folder, or nothing.
-    QString writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt);
+    QString writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt,
+                      Placement &placement);
+    // Puts bytes in place as the choice for existing files says. Returns as writeFile() does.
+    QString place(const ExportPlan::File &file, int folder, const QByteArray &bytes,
+                  Placement &placement);
     // Whether the data file still has the size and modification time it was opened with.
     bool dataUnchanged();
 
@@ -69,12 +91,15 @@ private:
     const int dataFile;
     const StoreSnapshot::File dataAtOpen;
     const QString dataProblem;
+    const ExistingFiles existing;
     const std::vector<FileRange> batches; // in the order writers take them
-    std::vector<char> written;            // of each planned file; each is set by one writer only
+    std::vector<Placed> placed;           // of each planned file; each is set by one writer only
+    std::vector<QByteArray> keptNames;    // of the files placed Kept, set as placed is
     std::atomic<size_t> nextBatch{0};
     std::atomic<int> done{0};
     std::atomic<int> exported{0};
     std::atomic<qint64> bytes{0};
+    std::atomic<int> skipped{0};
     std::atomic<bool> changed{false};
     std::mutex failuresLock;
     std::vector<ExportPlan::Failure> writeFailures;

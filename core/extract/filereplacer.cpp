@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +82,39 @@ int renameOver(int folder, FileDescriptor &part, const QByteArray &partName, con
         error = errno;
     if (error != 0)
         ::unlinkat(folder, partName.constData(), 0);
+    return error;
+}
+
+// Closes the part file, as renameOver() does, and gives it the name name only where that is
+// free. Where the file system cannot rename without replacing (RENAME_NOREPLACE), the part file
+// is linked instead, which is as atomic; where it can do neither (FUSE's exFAT), it is asked
+// whether the name is free just before the rename. Returns 0, EEXIST or errno; the part file is gone then.
+int renameNew(int folder, FileDescriptor &part, const QByteArray &partName, const QByteArray &name)
+{
+    const FileDescriptor lock(::fcntl(part.get(), F_DUPFD_CLOEXEC, 0));
+    int error = part.close();
+    if (error == 0) {
+        if (::renameat2(folder, partName.constData(), folder, name.constData(), RENAME_NOREPLACE)
+            == 0) {
+            return 0;
+        }
+        error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            error = ::linkat(folder, partName.constData(), folder, name.constData(), 0) == 0
+                ? 0
+                : errno;
+        }
+        if (error == EPERM || error == ENOSYS || error == EOPNOTSUPP) {
+            struct stat status;
+            if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                error = EEXIST;
+            else if (::renameat(folder, partName.constData(), folder, name.constData()) == 0)
+                return 0;
+            else
+                error = errno;
+        }
+    }
+    ::unlinkat(folder, partName.constData(), 0);
     return error;
 }
 
@@ -168,7 +202,38 @@ int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes,
     error = linkPartHidden(part.get(), folder, partName);
     return error == 0 ? renameOver(folder, part, partName, name) : error;
 }
+
+// Writes through an unnamed file, linked only where the name is free. Returns as create() does,
+// or CannotLink with nothing left behind.
+int createUnnamed(int folder, const QByteArray &name, const QByteArray &bytes, FileDescriptor &part)
+{
+    int error = FullWrite::write(part.get(), bytes);
+    if (error != 0)
+        return error;
+    error = linkPart(part.get(), folder, name);
+    if (error != 0)
+        return error;
+    error = part.close();
+    if (error != 0)
+        ::unlinkat(folder, name.constData(), 0);
+    return error;
+}
 #endif
+
+// Writes through a part file with a hidden name, named only where the name is free.
+int createNamed(int folder, const QByteArray &name, const QByteArray &bytes)
+{
+    QByteArray partName;
+    FileDescriptor part = createLockedPart(folder, partName);
+    if (!part.isOpen())
+        return folderIsRemoved(folder) ? ENOENT : errno;
+    const int error = FullWrite::write(part.get(), bytes);
+    if (error != 0) {
+        ::unlinkat(folder, partName.constData(), 0);
+        return error;
+    }
+    return renameNew(folder, part, partName, name);
+}
 
 // Writes through a part file with a hidden name.
 int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
@@ -186,15 +251,17 @@ int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
     return renameOver(folder, part, partName, name);
 }
 
-} // namespace
-
-int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &bytes)
+// Puts the file in place through an unnamed file where the file system has them, else through
+// a part file with a hidden name: over an entry of the name where replacing, else only where
+// the name is free.
+int putInPlace(int folder, const QByteArray &name, const QByteArray &bytes, bool replacing)
 {
 #if VELK_HAVE_O_TMPFILE
     if (unnamedLinking.load(std::memory_order_relaxed) != Linking::Impossible) {
         FileDescriptor part(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (part.isOpen()) {
-            const int error = replaceUnnamed(folder, name, bytes, part);
+            const int error = replacing ? replaceUnnamed(folder, name, bytes, part)
+                                        : createUnnamed(folder, name, bytes, part);
             if (error != CannotLink)
                 return error;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -202,5 +269,17 @@ int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &
         }
     }
 #endif
-    return replaceNamed(folder, name, bytes);
+    return replacing ? replaceNamed(folder, name, bytes) : createNamed(folder, name, bytes);
+}
+
+} // namespace
+
+int FileReplacer::replace(int folder, const QByteArray &name, const QByteArray &bytes)
+{
+    return putInPlace(folder, name, bytes, true);
+}
+
+int FileReplacer::create(int folder, const QByteArray &name, const QByteArray &bytes)
+{
+    return putInPlace(folder, name, bytes, false);
 }

@@ -18,12 +18,19 @@
 // A regular file that is replaced passes its permission bits on to the new one, never its
 // set-user-ID, set-group-ID or sticky bit, as cp does without -p. An entry name that is a
 // symbolic link is replaced itself; nothing is ever written through it.
+//
+// create() gives the complete file its name only where the name is free, in the same one step
+// (a link, or a rename that replaces nothing), so that no entry that is there, or appears
+// meanwhile, is ever replaced.
 class FileReplacer
 {
 public:
     // Returns 0 when name holds bytes, or the errno of the step that failed; nothing is left
     // behind then.
     static int replace(int folder, const QByteArray &name, const QByteArray &bytes);
+    // Returns 0 when name holds bytes, EEXIST when the folder has an entry of that name, or the
+    // errno of the step that failed; nothing is left behind but where it returns 0.
+    static int create(int folder, const QByteArray &name, const QByteArray &bytes);
 };
 
 #endif

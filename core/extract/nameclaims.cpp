@@ -1,8 +1,11 @@
 #include "nameclaims.h"
 
+#include "existingfile.h"
 #include "folderentries.h"
 #include "folderopening.h"
 #include "hiddenname.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -113,10 +116,34 @@ FileDescriptor makeLocked(int handle, const QByteArray &name)
     return FileDescriptor();
 }
 
+// Whether the folder's file system finds an entry of the folder under its name with the case
+// of its letters swapped: read alone. False where no entry has a letter of two cases.
+bool foldsWithoutWriting(int handle)
+{
+    if (handle < 0)
+        return false;
+    for (const QByteArray &name : FolderEntries::of(handle)) {
+        const QString decoded = QFile::decodeName(name);
+        QString swapped = decoded;
+        for (QChar &c : swapped)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        if (swapped == decoded)
+            continue;
+        struct stat entry, other;
+        return ::fstatat(handle, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+            && ::fstatat(handle, QFile::encodeName(swapped).constData(), &other,
+                         AT_SYMLINK_NOFOLLOW)
+            == 0
+            && entry.st_ino == other.st_ino && entry.st_dev == other.st_dev;
+    }
+    return false;
+}
+
 } // namespace
 
-NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
+NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes, Asking asking)
     : folderAttributes(folderAttributes)
+    , asking(asking)
     , dropFolder(dropFolder)
     , standInName(HiddenName::random().as(HiddenName::Kind::NamesFolder))
     , lockName(HiddenName::parse(standInName).as(HiddenName::Kind::LockFile))
@@ -124,16 +151,17 @@ NameClaims::NameClaims(int dropFolder, const FolderAttributes &folderAttributes)
 }
 
 QByteArray NameClaims::claim(int handle, const QByteArray &identity, int folder,
-                             const QString &name, const FileSystemNaming &naming, int &error)
+                             const QString &name, const FileSystemNaming &naming, int &error,
+                             Entries entries)
 {
     QByteArray fileName = naming.fitted(name, QStringLiteral(".mlt"));
-    error = take(handle, identity, folder, fileName);
+    error = take(handle, identity, folder, fileName, entries);
     if (error != EEXIST)
         return error == 0 ? fileName : QByteArray();
     int &copy = nextCopy[identity + fileName];
     for (copy = std::max(copy, 2);; ++copy) {
         fileName = naming.fitted(name, QStringLiteral(" (%1).mlt").arg(copy));
-        error = take(handle, identity, folder, fileName);
+        error = take(handle, identity, folder, fileName, entries);
         if (error == 0) {
             ++copy;
             return fileName;
@@ -171,14 +199,25 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
 }
 
 int NameClaims::take(int handle, const QByteArray &identity, int folder,
-                     const QByteArray &entryName)
+                     const QByteArray &entryName, Entries entries)
 {
     const QByteArray key = identity + entryName;
     if (claimed.contains(key))
         return EEXIST;
+    // The file system finds an entry as it compares names.
+    if (entries == Entries::Count && ExistingFile::isThere(handle, entryName))
+        return EEXIST;
     int error = 0;
-    if (folds(handle, identity, folder, error))
+    const bool folding = folds(handle, identity, folder, error);
+    if (folding && asking == Asking::WithoutWriting) {
+        const QByteArray foldedKey = identity + '\0'
+            + QFile::decodeName(entryName).toCaseFolded().toUtf8();
+        if (claimed.contains(foldedKey))
+            return EEXIST;
+        claimed.insert(foldedKey);
+    } else if (folding) {
         error = takeFolded(handle, folder, entryName);
+    }
     if (error == 0)
         claimed.insert(key);
     return error;
@@ -192,9 +231,15 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     memcpy(&device, identity.constData(), sizeof device);
     auto known = std::find_if(foldingDevices.begin(), foldingDevices.end(),
                               [device](const auto &entry) { return entry.first == device; });
+    // A folder that a survey plans to make (handle -1) is asked nothing: it folds as the folders
+    // there on its device do, and where they fold folder by folder, not.
     if (known == foldingDevices.end()) {
+        if (handle < 0)
+            return false;
         Folding folding = Folding::ByFolder;
-        if (!foldsByFolder(handle, folderAttributes)) {
+        if (asking == Asking::WithoutWriting && !foldsByFolder(handle, folderAttributes)) {
+            folding = foldsWithoutWriting(handle) ? Folding::Always : Folding::Never;
+        } else if (!foldsByFolder(handle, folderAttributes)) {
             bool probed = false;
             error = probe(handle, folder, probed);
             if (error != 0)
@@ -206,6 +251,8 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
     }
     if (known->second != Folding::ByFolder)
         return known->second == Folding::Always;
+    if (handle < 0)
+        return false;
 
     // The flag is the folder's own: each folder is asked once, told by device and inode.
     const auto asked = foldingFolders.constFind(identity);

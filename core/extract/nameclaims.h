@@ -39,13 +39,21 @@
 // first is made, for a probe or for names, the drop makes a lock file of the same digits
 // (".velk-" digits ".lock") in its drop folder, above every folder it writes into, and holds it
 // locked until release().
+//
+// A survey (Asking::WithoutWriting) makes none of these: it reads casefold flags as a drop does,
+// tells whether any other file system folds by looking up an entry of the folder under its name
+// in other letters (where nothing in the folder tells, names are compared byte for byte), and
+// compares folded names in memory, as Unicode folds case. A folder that is not there yet
+// (handle -1) is told by the identity the caller gives it.
 class NameClaims
 {
 public:
     // dropFolder: an open handle on the drop folder, open until release(); folderAttributes:
     // where each folder's casefold flag is read.
+    enum class Asking { FileSystem, WithoutWriting };
     explicit NameClaims(int dropFolder,
-                        const FolderAttributes &folderAttributes = FolderAttributes::system());
+                        const FolderAttributes &folderAttributes = FolderAttributes::system(),
+                        Asking asking = Asking::FileSystem);
     NameClaims(const NameClaims &) = delete;
     NameClaims &operator=(const NameClaims &) = delete;
 
@@ -56,9 +64,12 @@ public:
     // last claim of a name that fitted the same stopped, so that many designs of one name cost
     // no more per design than a few. Where the file system folds names but cannot be asked (its
     // disk is full, say), the result is empty and error says why: a name given out unasked
-    // could be one file with another design's.
+    // could be one file with another design's. Where entries count, a name that the folder
+    // holds an entry of is taken too (a second name for a file kept beside one that is there).
+    enum class Entries { Ignored, Count };
     QByteArray claim(int handle, const QByteArray &identity, int folder, const QString &name,
-                     const FileSystemNaming &naming, int &error);
+                     const FileSystemNaming &naming, int &error,
+                     Entries entries = Entries::Ignored);
     // Whether the folder name is new in the open folder handle in this drop: false when it was
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
@@ -70,7 +81,8 @@ public:
 private:
     // Takes entryName (a file name, or a folder's name with "/") in the folder. Returns 0, EEXIST
     // when it is taken already, or the errno that kept the file system from being asked.
-    int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName);
+    int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName,
+             Entries entries = Entries::Ignored);
     // How the folders of one device compare names.
     enum class Folding { Never, Always, ByFolder };
 
@@ -92,6 +104,7 @@ private:
     void holdLockFile();
 
     const FolderAttributes &folderAttributes;
+    const Asking asking;
     const int dropFolder;
     const QByteArray standInName; // the hidden folder's, random for each drop
     const QByteArray lockName;    // the lock file's, of the same digits

@@ -68,6 +68,15 @@ void PointerScript::click()
     releaseButton();
 }
 
+void PointerScript::tap(const char *symbol)
+{
+    steps.append({[this, symbol] {
+                      input.tap(symbol);
+                      return true;
+                  },
+                  {}});
+}
+
 void PointerScript::pressKey(XTestInput::Key key)
 {
     steps.append({[this, key] {

@@ -41,6 +41,8 @@ public:
     void click();
     void pressKey(XTestInput::Key key);
     void releaseKey(XTestInput::Key key);
+    // Taps the key of symbol (XTestInput::tap).
+    void tap(const char *symbol);
     // Holds the script until condition holds; fails it with what when that takes too long.
     void waitUntil(Condition condition, const QString &what);
     // Keeps the pointer on where (nudging it by a pixel, so that every tick is a real motion)

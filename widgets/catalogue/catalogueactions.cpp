@@ -2,6 +2,7 @@
 
 #include "dragpayload.h"
 #include "dragstore.h"
+#include "existingfilesquestion.h"
 #include "exportmimedata.h"
 #include "exportrequest.h"
 #include "exportrunner.h"
@@ -93,8 +94,12 @@ void CatalogueActions::exportTo(const QString &folder)
     LastExportFolder::remember(folder);
     updateActions();
     const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
-    runner->run(ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
-                              data->data(DragPayload::mimeType), folder));
+    const ExportRequest request(dragged ? *dragged : catalogue->loadedStore(),
+                                data->data(DragPayload::mimeType), folder);
+    if (const std::optional<ExportRequest> answered =
+            ExistingFilesQuestion::ask(catalogue->window(), request)) {
+        runner->run(*answered);
+    }
 }
 
 // Without a drag-out exporter the catalogue's data offers no files, and the names are set as

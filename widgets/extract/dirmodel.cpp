@@ -31,19 +31,31 @@ int DirModel::columnCount(const QModelIndex &) const
 bool DirModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                             const QModelIndex &parent)
 {
+    const std::optional<ExportRequest> request = dropRequest(data, parent);
+    return request && exportRequest(*request);
+}
+
+std::optional<ExportRequest> DirModel::dropRequest(const QMimeData *data, const QModelIndex &parent)
+{
     const QString folder = filePath(parent);
-    if (!parent.isValid() || !QFileInfo(folder).isDir())
-        return refuse({folder, tr("is not a folder")});
+    if (!parent.isValid() || !QFileInfo(folder).isDir()) {
+        refuse({folder, tr("is not a folder")});
+        return std::nullopt;
+    }
     // A drag from the tool names the store its payload was read from: the drag may come from
     // a window on another store, or from this window's catalogue before it followed a save.
     const std::optional<StoreSnapshot> dragged = DragStore::of(data);
     if (dragged && dragged->isNull()) {
-        return refuse({tr("the dragged designs"),
-                       tr("the drag does not say which design store they are from")});
+        refuse({tr("the dragged designs"),
+                tr("the drag does not say which design store they are from")});
+        return std::nullopt;
     }
-    const ExportRequest request =
-        requestFor(dragged ? &*dragged : nullptr,
-                   data ? data->data(DragPayload::mimeType) : QByteArray(), folder);
+    return requestFor(dragged ? &*dragged : nullptr,
+                      data ? data->data(DragPayload::mimeType) : QByteArray(), folder);
+}
+
+bool DirModel::exportRequest(const ExportRequest &request)
+{
     // The model watches the folders it lists, so the new folders show without a refresh.
     ExportOutcome outcome;
     if (runner) {

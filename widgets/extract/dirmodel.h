@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ExportRunner;
 class QDataStream;
 
@@ -43,6 +45,13 @@ public:
     // store in a form that cannot be read gets nothing written either.
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
+
+    // dropMimeData() in its two steps, for a caller that acts between them: the request of a
+    // drop of data on the folder at parent, or nothing where the drop cannot even begin (then
+    // refused as dropMimeData() refuses it); and that request exported, returning as
+    // dropMimeData() does.
+    std::optional<ExportRequest> dropRequest(const QMimeData *data, const QModelIndex &parent);
+    bool exportRequest(const ExportRequest &request);
 
     // What the most recent drop could not export, in payload order.
     QStringList lastDropFailures() const;

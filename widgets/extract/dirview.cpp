@@ -2,6 +2,7 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "existingfilesquestion.h"
 #include "folderactions.h"
 #include "lastexportfolder.h"
 
@@ -78,7 +79,12 @@ void DirView::dropEvent(QDropEvent *event)
 
 void DirView::exportInto(const QMimeData *data, const QModelIndex &folder)
 {
-    model->dropMimeData(data, Qt::CopyAction, -1, -1, folder);
+    const std::optional<ExportRequest> request = model->dropRequest(data, folder);
+    if (!request)
+        return;
+    if (const std::optional<ExportRequest> answered = ExistingFilesQuestion::ask(window(),
+                                                                                 *request))
+        model->exportRequest(*answered);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model
