@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QImage>
 #include <QLocale>
@@ -352,8 +353,9 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
              rootBefore);
 }
 
-// A drag held over a folded folder, the hand shaking by a pixel, frames its row in the
-// highlight colour and unfolds it; the drop there then lands in it as any drop does.
+// A drag held over a folded folder frames its row in the highlight colour and unfolds it; a
+// hand that then rests there, quite still, leaves it unfolded, so that the rows stay where
+// the hand aims. The drop there then lands in it as any drop does.
 void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
 {
     const QString target = dropArea->path() + QStringLiteral("/second");
@@ -363,19 +365,31 @@ void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
     dirView->collapse(targetIndex);
     QVERIFY(!dirView->isExpanded(targetIndex));
 
+    const auto spot = [=] { return folderSpot(target, RowSpot::Middle); };
+    const auto unfolded = [=] {
+        if (watcher.moves == 0 || dirView->indexAt(watcher.lastMove) != targetIndex)
+            return false;
+        const QImage painted = dirView->viewport()->grab().toImage();
+        const QPoint frame(1, dirView->visualRect(targetIndex).center().y());
+        return painted.pixelColor(frame) == dirView->palette().color(QPalette::Highlight)
+            && dirView->isExpanded(targetIndex);
+    };
+    auto rest = std::make_shared<QElapsedTimer>();
     PointerScript script(*input);
-    scriptDrag(
-        script, {QStringLiteral("Gardens")}, false,
-        [=] { return folderSpot(target, RowSpot::Middle); },
-        [=] {
-            if (watcher.moves == 0 || dirView->indexAt(watcher.lastMove) != targetIndex)
-                return false;
-            const QImage painted = dirView->viewport()->grab().toImage();
-            const QPoint frame(1, dirView->visualRect(targetIndex).center().y());
-            return painted.pixelColor(frame) == dirView->palette().color(QPalette::Highlight)
-                && dirView->isExpanded(targetIndex);
-        },
-        QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"));
+    scriptDrag(script, {QStringLiteral("Gardens")}, false, spot, unfolded,
+               QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"), {},
+               [=](PointerScript &onTheWay) {
+                   onTheWay.glideTo(spot, 12);
+                   onTheWay.waitUntil(unfolded,
+                                      QStringLiteral("\"second\" unfolds under the drag"));
+                   // One more motion, then none for several times the unfolding's wait.
+                   onTheWay.moveTo([=] {
+                       rest->start();
+                       return spot() + QPoint(1, 0);
+                   });
+                   onTheWay.waitUntil([=] { return rest->elapsed() > 3 * DirView::AutoExpandMs; },
+                                      QStringLiteral("the hand rests over \"second\""));
+               });
     if (QTest::currentTestFailed())
         return;
     play(script);

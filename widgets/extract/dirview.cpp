@@ -69,12 +69,14 @@ void DirView::dragEnterEvent(QDragEnterEvent *event)
         setState(DraggingState);
 }
 
-// The tree's own move handling scrolls at the edges; whether the drag is taken is decided
-// here. The tree's own unfolding waits for the pointer to rest, which a hand seldom does: the
-// wait here starts when the pointer comes onto a row.
+// The item view's move handling scrolls at the edges; whether the drag is taken is decided
+// here. QTreeView's own move handling is left out: its wait for the pointer to rest toggles the
+// row under it, folding an unfolded folder the hand rests on, so that the rows below move from
+// under the pointer; and a hand seldom rests. The wait here starts when the pointer comes onto
+// a row, and only unfolds.
 void DirView::dragMoveEvent(QDragMoveEvent *event)
 {
-    QTreeView::dragMoveEvent(event);
+    QAbstractItemView::dragMoveEvent(event); // NOLINT(bugprone-parent-virtual-call)
     const QModelIndex folder = dropFolderAt(event);
     event->setAccepted(folder.isValid());
     setDropTarget(folder);

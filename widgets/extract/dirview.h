@@ -21,7 +21,8 @@ class QMimeData;
 //
 // While a drag is accepted over a folder, that row is framed in the highlight colour, and a
 // folded folder unfolds once the pointer has been over its row for AutoExpandMs (the view's
-// autoExpandDelay), however the hand shakes within the row. When a drop's export ends
+// autoExpandDelay), however the hand shakes within the row; a drag never folds a folder, so
+// that the rows stay where the hand aims, however long it rests. When a drop's export ends
 // without a warning, the tree unfolds the destination, selects the folders it made there (the
 // destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
