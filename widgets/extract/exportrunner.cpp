@@ -29,6 +29,11 @@ QStringList ExportRunner::runForDragTarget(const ExportRequest &request)
     return made;
 }
 
+void ExportRunner::setLongExportMs(qint64 ms)
+{
+    longExportMs = ms;
+}
+
 void ExportRunner::refuse(const ExportFailure &why)
 {
     end({{why}}, Reload::BeforeWarning);
@@ -59,7 +64,7 @@ void ExportRunner::announce(const QString &destination, const QStringList &made,
                             const ExportOutcome &outcome, qint64 tookMs)
 {
     emit exportEnded(destination, made, outcome);
-    if (tookMs > LongExportMs && !window->isActiveWindow())
+    if (tookMs >= longExportMs && !window->isActiveWindow())
         DesktopNotification::send(tr("VELK Extractor"),
                                   ExportNotice::textFor(outcome, destination));
 }

@@ -13,11 +13,12 @@ class QWidget;
 // its progress over the window (ExportProgress), and, when something failed or the store had
 // changed, the one warning (ExportWarning). An export that ends without a warning (done, or
 // cancelled) is announced by exportEnded() for the notice over the folder tree, and, when it
-// took longer than LongExportMs while the window was not the active one, told to the desktop
-// too (DesktopNotification). An export that found the design store changed announces
-// storeChanged(), so that whoever shows the catalogue loads it again: before the warning, which
-// says the catalogue has been reloaded, for a drop; after the answer, for a drag target that
-// waits for it within the catalogue's own drag. finished() then tells how it ended.
+// took LongExportMs or more (or what setLongExportMs() set) while the window was not the
+// active one, told to the desktop too (DesktopNotification). An export that found the design
+// store changed announces storeChanged(), so that whoever shows the catalogue loads it again:
+// before the warning, which says the catalogue has been reloaded, for a drop; after the
+// answer, for a drag target that waits for it within the catalogue's own drag. finished() then
+// tells how it ended.
 //
 // The window makes one runner and hands it to everything that exports: the folder tree's
 // drops (DirModel) and the drag into other programs (ExportMimeData).
@@ -40,6 +41,8 @@ public:
 
     // An export this long ends with a desktop notification when the user is elsewhere.
     static constexpr qint64 LongExportMs = 10000;
+    // How long an export must take for that, LongExportMs unless set.
+    void setLongExportMs(qint64 ms);
 
 signals:
     void storeChanged();
@@ -59,6 +62,7 @@ private:
                   qint64 tookMs);
 
     QWidget *const window;
+    qint64 longExportMs = LongExportMs;
 };
 
 #endif
