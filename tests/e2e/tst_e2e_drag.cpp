@@ -649,19 +649,23 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     script.glideTo(
         [=] { return catalogueSpot(velkView, dragged.first()) + QPoint(3 * startDistance, 0); }, 6);
     script.waitUntil([this] { return isDragRunning(); }, QStringLiteral("a drag begins"));
-    script.waitUntil(
-        [this] {
-            const QDrag *drag = velkView->findChild<QDrag *>();
-            dragPictureSize = drag ? drag->pixmap().deviceIndependentSize() : QSizeF();
-            return true;
-        },
-        QStringLiteral("the drag's picture is seen"));
     if (shift)
         script.pressKey(XTestInput::Key::Shift);
     if (onTheWay)
         onTheWay(script);
     script.glideTo(target, 12);
-    script.releaseWhen(target, overTarget, what);
+    // The drag's picture is read within the release's own step, so that the script plays the
+    // same steps, at the same pace, as a drag that does not look at it.
+    script.releaseWhen(
+        target,
+        [this, overTarget] {
+            if (!overTarget())
+                return false;
+            const QDrag *drag = velkView->findChild<QDrag *>();
+            dragPictureSize = drag ? drag->pixmap().deviceIndependentSize() : QSizeF();
+            return true;
+        },
+        what);
     if (whileDropping)
         whileDropping(script);
     script.waitUntil([this] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
