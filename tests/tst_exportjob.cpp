@@ -9,11 +9,13 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "exportjobfixture.h"
+#include "exportnotice.h"
 #include "exportplan.h"
 #include "exportrunner.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
@@ -64,7 +66,7 @@ private slots:
     void parallelAndSingleWriterAgree();
     void cancelKeepsCompleteFiles_data();
     void cancelKeepsCompleteFiles();
-    void cancelledDropWarnsWithCount();
+    void cancelledDropNoticesCount();
     void failingFileFailsItsDesignAlone_data();
     void failingFileFailsItsDesignAlone();
     void plannedFolderSwappedForALink();
@@ -304,9 +306,9 @@ void TestExportJob::cancelKeepsCompleteFiles()
         QVERIFY(tree.contains(QStringLiteral("F%1/").arg(f)));
 }
 
-// A drop on the folder view that is cancelled warns once, with how many designs of how many
-// were exported.
-void TestExportJob::cancelledDropWarnsWithCount()
+// A drop on the folder view that is cancelled warns of nothing: a notice over the folder view
+// says how many designs of how many were exported.
+void TestExportJob::cancelledDropNoticesCount()
 {
     QWidget window;
     auto *view = new DirView(&window);
@@ -356,13 +358,12 @@ void TestExportJob::cancelledDropWarnsWithCount()
     const int exported = fileCount(linkAwareTreeOf(folder));
     QVERIFY(exported > 0 && exported < 4000);
     QVERIFY(outcome.cancelled);
-    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0]->text(),
-             QStringLiteral("The export was cancelled: %L1 of %L2 designs were exported.")
-                 .arg(exported)
-                 .arg(4000));
-    QCOMPARE(boxes[0]->detailedText(), QString());
+    QVERIFY(window.findChildren<QMessageBox *>().isEmpty());
+    const ExportNotice *notice = view->viewport()->findChild<ExportNotice *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(),
+             QStringLiteral("Export cancelled: %1 of %2 designs exported")
+                 .arg(QLocale().toString(exported), QLocale().toString(4000)));
 }
 
 void TestExportJob::failingFileFailsItsDesignAlone_data()

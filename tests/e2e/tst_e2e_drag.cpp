@@ -6,6 +6,7 @@
 #include "dirmodel.h"
 #include "dirview.h"
 #include "e2efixture.h"
+#include "exportnotice.h"
 #include "exportrunner.h"
 #include "foldertree.h"
 #include "mainwindow.h"
@@ -20,12 +21,16 @@
 #include <QDirIterator>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
+#include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -118,6 +123,7 @@ private slots:
     void dragLandsInFolderUnderPointer_data();
     void dragLandsInFolderUnderPointer();
     void dragReleasedOverBlankSpaceCreatesNothing();
+    void heldDragUnfoldsFoldedFolder();
     void cancelledDropOfManyDesigns();
 
 private:
@@ -133,6 +139,7 @@ private:
     void play(PointerScript &script);
 
     QString storeFolder;
+    QSizeF dragPictureSize;                 // of the drag scriptDrag began last
     QHash<QString, QByteArray> expectedMlt; // by design name
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<MainWindow> window;
@@ -282,6 +289,10 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     play(script);
     if (QTest::currentTestFailed())
         return;
+    // One line of text, however many rows were dragged and however far apart they are.
+    QVERIFY2(dragPictureSize.height() > 0
+                 && dragPictureSize.height() < 2 * velkView->fontMetrics().height(),
+             qPrintable(QStringLiteral("drag picture %1 high").arg(dragPictureSize.height())));
 
     QStringList expectedTree{"first/", "second/", "third/"};
     for (const QString &file : std::as_const(files)) {
@@ -342,9 +353,55 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
              rootBefore);
 }
 
+// A drag held over a folded folder frames its row in the highlight colour and unfolds it; a
+// hand that then rests there, quite still, leaves it unfolded, so that the rows stay where
+// the hand aims. The drop there then lands in it as any drop does.
+void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
+{
+    const QString target = dropArea->path() + QStringLiteral("/second");
+    QVERIFY(QDir(target).mkdir(QStringLiteral("inner")));
+    const QPersistentModelIndex targetIndex = folders->index(target);
+    QTRY_VERIFY(folders->hasChildren(targetIndex));
+    dirView->collapse(targetIndex);
+    QVERIFY(!dirView->isExpanded(targetIndex));
+
+    const auto spot = [=] { return folderSpot(target, RowSpot::Middle); };
+    const auto unfolded = [=] {
+        if (watcher.moves == 0 || dirView->indexAt(watcher.lastMove) != targetIndex)
+            return false;
+        const QImage painted = dirView->viewport()->grab().toImage();
+        const QPoint frame(1, dirView->visualRect(targetIndex).center().y());
+        return painted.pixelColor(frame) == dirView->palette().color(QPalette::Highlight)
+            && dirView->isExpanded(targetIndex);
+    };
+    auto rest = std::make_shared<QElapsedTimer>();
+    PointerScript script(*input);
+    scriptDrag(script, {QStringLiteral("Gardens")}, false, spot, unfolded,
+               QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"), {},
+               [=](PointerScript &onTheWay) {
+                   onTheWay.glideTo(spot, 12);
+                   onTheWay.waitUntil(unfolded,
+                                      QStringLiteral("\"second\" unfolds under the drag"));
+                   // One more motion, then none for several times the unfolding's wait.
+                   onTheWay.moveTo([=] {
+                       rest->start();
+                       return spot() + QPoint(1, 0);
+                   });
+                   onTheWay.waitUntil([=] { return rest->elapsed() > 3 * DirView::AutoExpandMs; },
+                                      QStringLiteral("the hand rests over \"second\""));
+               });
+    if (QTest::currentTestFailed())
+        return;
+    play(script);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(QFileInfo::exists(target + QStringLiteral("/Gardens/Beds/Rose bed.mlt")));
+}
+
 // A drop of 20000 designs shows its progress; meanwhile the window repaints, the catalogue
 // starts no second drag, and Cancel, clicked with the pointer, stops the export: the files
-// written are complete, no part file is left, and the one warning says how far it came.
+// written are complete, no part file is left, and a notice, not a warning, says how far it
+// came; the tree selects the folder the export made.
 void TestDragAndDrop::cancelledDropOfManyDesigns()
 {
     // The store saved again with the many designs' group after the fixture's, while the window
@@ -467,14 +524,16 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     QVERIFY2(files > 0 && files < ManyDesigns, qPrintable(QString::number(files)));
     QCOMPARE(outcome.exported, files);
     QTRY_VERIFY(!window->findChild<QProgressDialog *>());
-    const QList<QMessageBox *> warnings = window->findChildren<QMessageBox *>();
-    QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings[0]->text(),
-             QStringLiteral("The export was cancelled: %L1 of %L2 designs were exported.")
-                 .arg(files)
-                 .arg(ManyDesigns));
-    warnings[0]->close();
-    QTRY_VERIFY(window->findChildren<QMessageBox *>().isEmpty());
+    QVERIFY(window->findChildren<QMessageBox *>().isEmpty());
+    const ExportNotice *notice = dirView->viewport()->findChild<ExportNotice *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(),
+             QStringLiteral("Export cancelled: %1 of %2 designs exported")
+                 .arg(QLocale().toString(files), QLocale().toString(ManyDesigns)));
+    QVERIFY(!notice->hasFocus() && !notice->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(dirView->isExpanded(targetIndex));
+    QCOMPARE(dirView->selectionModel()->selectedIndexes(),
+             QModelIndexList{folders->index(target + QStringLiteral("/Warehouse"))});
     QCOMPARE(selectedPaths(), QStringList{group});
 }
 
@@ -595,7 +654,18 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
     if (onTheWay)
         onTheWay(script);
     script.glideTo(target, 12);
-    script.releaseWhen(target, overTarget, what);
+    // The drag's picture is read within the release's own step, so that the script plays the
+    // same steps, at the same pace, as a drag that does not look at it.
+    script.releaseWhen(
+        target,
+        [this, overTarget] {
+            if (!overTarget())
+                return false;
+            const QDrag *drag = velkView->findChild<QDrag *>();
+            dragPictureSize = drag ? drag->pixmap().deviceIndependentSize() : QSizeF();
+            return true;
+        },
+        what);
     if (whileDropping)
         whileDropping(script);
     script.waitUntil([this] { return !isDragRunning(); }, QStringLiteral("the drag ends"));

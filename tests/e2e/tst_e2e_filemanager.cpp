@@ -87,6 +87,13 @@ private:
 
     QString storeFolder;
     std::unique_ptr<QTemporaryDir> runtime; // this process's runtime folder
+    // Where the folders the tree is rooted at are made. The folder model reads a folder it
+    // watches again on every change there, and a reading begun before a new subfolder was made
+    // drops that subfolder's row, and with it a root index set on it, until the next reading.
+    // The temporary folder, which the tree unfolds after an export into it, changes all the
+    // time as other programs make and remove folders; this one, made before the tree shows any
+    // of it, changes only when the test makes a folder in it, and is read by nobody.
+    std::unique_ptr<QTemporaryDir> quietFolder;
     QString dragOutBase;
     std::unique_ptr<XTestInput> input;
     std::unique_ptr<MainWindow> window;
@@ -115,6 +122,8 @@ void TestFileManagerDrag::initTestCase()
     QVERIFY(runtime->isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     dragOutBase = runtime->path() + QStringLiteral("/velk-extractor-drag-out");
+    quietFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(quietFolder->isValid());
 
     const StoreWriter store = fixtureStore();
     storeFolder = storeFolderOfThisRun();
@@ -269,7 +278,7 @@ void TestFileManagerDrag::dragOntoOwnFolderTreeMakesNoFiles()
 {
     // The folder tree shows a folder of this test's own from its top, so that its one
     // subfolder is the first row.
-    QTemporaryDir area;
+    QTemporaryDir area(quietFolder->filePath(QStringLiteral("area-XXXXXX")));
     QVERIFY(area.isValid());
     QVERIFY(QDir(area.path()).mkdir(QStringLiteral("inbox")));
     const QString inbox = area.path() + QStringLiteral("/inbox");

@@ -380,7 +380,7 @@ void TestTwoWindows::storeSavedWhileTheDragIsOnItsWay()
     } restore{this};
     bool saved = false;
     const QString dropped =
-        dragOntoWindowB(QStringLiteral("Gardens"), QStringLiteral("third"),
+        dragOntoWindowB(QStringLiteral("Gardens"), QStringLiteral("first"),
                         [&](PointerScript &script) {
                             script.waitUntil(
                                 [&] {
@@ -397,7 +397,7 @@ void TestTwoWindows::storeSavedWhileTheDragIsOnItsWay()
              QStringLiteral("dropped exported=0 storeChanged=1 warnings=The design "
                             "store changed since it was read; the catalogue has been "
                             "reloaded. Drag the designs again."));
-    QCOMPARE(FolderTree::linesOf(area->filePath(QStringLiteral("third"))), QStringList());
+    QCOMPARE(FolderTree::linesOf(area->filePath(QStringLiteral("first"))), QStringList());
 }
 
 QString TestTwoWindows::dragOntoWindowB(const QString &group, const QString &folder,

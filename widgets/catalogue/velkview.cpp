@@ -13,6 +13,7 @@
 #include "velkitem.h"
 
 #include <QDataStream>
+#include <QDrag>
 #include <QFile>
 #include <QHash>
 #include <QMimeData>
@@ -32,6 +33,62 @@ QStringList pathOf(const QTreeWidgetItem *item)
     for (; item; item = item->parent())
         path.prepend(item->text(0));
     return path;
+}
+
+// The drag's picture names what is dragged in one line: the first name and how many more
+// when all are of one kind, the count of each kind when they are mixed. A list of every name
+// would cover the folders the drag is meant to land on.
+QString dragLabelOf(const QList<QTreeWidgetItem *> &items)
+{
+    int groups = 0;
+    int subgroups = 0;
+    int designs = 0;
+    for (const QTreeWidgetItem *item : items) {
+        if (!item->parent())
+            ++groups;
+        else if (static_cast<const VELKItem *>(item)->getOffset() < 0)
+            ++subgroups;
+        else
+            ++designs;
+    }
+    const int kinds = (groups > 0) + (subgroups > 0) + (designs > 0);
+    if (items.size() == 1)
+        return items.first()->text(0);
+    if (kinds == 1)
+        return VELKView::tr("%1 and %2 more").arg(items.first()->text(0)).arg(items.size() - 1);
+    QStringList counts;
+    const auto count = [&counts](int n, const QString &one, const QString &many) {
+        if (n > 0)
+            counts.append(n == 1 ? one : many.arg(n));
+    };
+    count(groups, VELKView::tr("1 group"), VELKView::tr("%1 groups"));
+    count(subgroups, VELKView::tr("1 subgroup"), VELKView::tr("%1 subgroups"));
+    count(designs, VELKView::tr("1 design"), VELKView::tr("%1 designs"));
+    return counts.join(QStringLiteral(", "));
+}
+
+QPixmap dragPicture(const QWidget &view, const QString &label)
+{
+    constexpr int Padding = 4;
+    constexpr int NameWidthInCharacters = 40;
+    const QFontMetrics metrics(view.font());
+    const QString text = metrics.elidedText(label, Qt::ElideMiddle,
+                                            metrics.averageCharWidth() * NameWidthInCharacters);
+    const qreal ratio = view.devicePixelRatioF();
+    QPixmap picture(
+        QSize(metrics.horizontalAdvance(text) + 2 * Padding, metrics.height() + 2 * Padding)
+        * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRectF box(QPointF(0, 0), picture.deviceIndependentSize());
+    painter.setPen(view.palette().color(QPalette::Highlight));
+    painter.setBrush(view.palette().color(QPalette::Base));
+    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setPen(view.palette().color(QPalette::Text));
+    painter.setFont(view.font());
+    painter.drawText(box, Qt::AlignCenter, text);
+    return picture;
 }
 
 } // namespace
@@ -217,8 +274,27 @@ void VELKView::setDragOutExporter(ExportMimeData::Exporter exporter)
 
 // A move would let the view remove the dragged items, and a file manager that is offered a
 // move of files in the same file system moves them out of the folders they are made in. The
-// drag object stays Qt's: on X11 it lives until the target's answer after the drop.
+// drag object stays Qt's: on X11 it lives until the target's answer after the drop. The
+// picture hangs from the pointer's tip down and to the right, so that the row name under the
+// pointer stays readable.
 void VELKView::startDrag(Qt::DropActions)
 {
-    QTreeWidget::startDrag(Qt::CopyAction);
+    QModelIndexList indexes;
+    QList<QTreeWidgetItem *> items;
+    for (const QModelIndex &index : selectedIndexes()) {
+        if (index.column() == 0 && model()->flags(index).testFlag(Qt::ItemIsDragEnabled)) {
+            indexes.append(index);
+            items.append(itemFromIndex(index));
+        }
+    }
+    if (indexes.isEmpty())
+        return;
+    QMimeData *data = model()->mimeData(indexes);
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setPixmap(dragPicture(*this, dragLabelOf(items)));
+    drag->setHotSpot(QPoint(0, 0));
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -3,19 +3,26 @@
 #include "dirmodel.h"
 #include "dragpayload.h"
 #include "existingfilesquestion.h"
+#include "exportnotice.h"
+#include "exportrunner.h"
 #include "folderactions.h"
 #include "lastexportfolder.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
+#include <QItemSelection>
 #include <QMimeData>
+#include <QPainter>
 
 DirView::DirView(QWidget *parent)
     : QTreeView(parent)
     , openedAt(LastExportFolder::path().isEmpty() ? QDir::homePath() : LastExportFolder::path())
 {
     setAcceptDrops(true);
+    setAutoExpandDelay(AutoExpandMs);
+    unfoldTimer.setSingleShot(true);
+    connect(&unfoldTimer, &QTimer::timeout, this, &DirView::unfoldHovered);
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -52,21 +59,47 @@ void DirView::setStore(const StoreSnapshot &store)
 void DirView::setExportRunner(ExportRunner *runner)
 {
     model->setRunner(runner);
+    if (runner)
+        connect(runner, &ExportRunner::exportEnded, this, &DirView::showExport);
 }
 
+// The dragging state is what lets the view unfold a folder held under the pointer.
 void DirView::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->setAccepted(event->mimeData()->formats().contains(DragPayload::mimeType));
+    const bool payload = event->mimeData()->formats().contains(DragPayload::mimeType);
+    event->setAccepted(payload);
+    if (payload)
+        setState(DraggingState);
 }
 
+// The item view's move handling scrolls at the edges; whether the drag is taken is decided
+// here. QTreeView's own move handling is left out: its wait for the pointer to rest toggles the
+// row under it, folding an unfolded folder the hand rests on, so that the rows below move from
+// under the pointer; and a hand seldom rests. The wait here starts when the pointer comes onto
+// a row, and only unfolds.
 void DirView::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->setAccepted(dropFolderAt(event).isValid());
+    QAbstractItemView::dragMoveEvent(event); // NOLINT(bugprone-parent-virtual-call)
+    const QModelIndex folder = dropFolderAt(event);
+    event->setAccepted(folder.isValid());
+    setDropTarget(folder);
+    hover(indexAt(event->position().toPoint()));
+}
+
+void DirView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropTarget({});
+    hover({});
+    QTreeView::dragLeaveEvent(event);
 }
 
 void DirView::dropEvent(QDropEvent *event)
 {
     const QModelIndex folder = dropFolderAt(event);
+    setDropTarget({});
+    hover({});
+    stopAutoScroll();
+    setState(NoState);
     if (!folder.isValid()) {
         event->ignore();
         return;
@@ -85,6 +118,70 @@ void DirView::exportInto(const QMimeData *data, const QModelIndex &folder)
     if (const std::optional<ExportRequest> answered = ExistingFilesQuestion::ask(window(),
                                                                                  *request))
         model->exportRequest(*answered);
+}
+
+void DirView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (!dropTarget.isValid())
+        return;
+    QRect row = visualRect(dropTarget);
+    row.setLeft(0);
+    row.setRight(viewport()->width() - 1);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(row.adjusted(1, 1, -1, -1));
+}
+
+void DirView::setDropTarget(const QModelIndex &folder)
+{
+    if (folder == dropTarget)
+        return;
+    dropTarget = folder;
+    viewport()->update();
+}
+
+void DirView::hover(const QModelIndex &row)
+{
+    if (row == hovered)
+        return;
+    hovered = row;
+    unfoldTimer.stop();
+    if (row.isValid() && autoExpandDelay() >= 0)
+        unfoldTimer.start(autoExpandDelay());
+}
+
+void DirView::unfoldHovered()
+{
+    if (hovered.isValid() && state() == DraggingState)
+        expand(hovered);
+}
+
+// Shows where a drop's export went. The model reads folders on its own thread, but asking it
+// for a path's index makes that row at once, so the new folders can be selected now.
+void DirView::showExport(const QString &destination, const QStringList &made,
+                         const ExportOutcome &outcome)
+{
+    if (!destination.isEmpty()) {
+        const QModelIndex folder = model->index(destination);
+        for (QModelIndex up = folder; up.isValid(); up = up.parent())
+            expand(up);
+        QItemSelection selection;
+        for (const QString &path : made) {
+            const QModelIndex entry = model->index(path);
+            if (entry.isValid() && entry.parent() == folder && model->isDir(entry))
+                selection.select(entry, entry);
+        }
+        if (selection.isEmpty() && folder.isValid())
+            selection.select(folder, folder);
+        if (!selection.isEmpty()) {
+            const QModelIndex first = selection.first().topLeft();
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            scrollTo(first);
+        }
+    }
+    ExportNotice::show(viewport(), outcome, destination);
 }
 
 // Brings home into view again once a folder from the root down to it has been read. The model

@@ -1,8 +1,12 @@
 #ifndef DIRVIEW_H
 #define DIRVIEW_H
 
+#include "exportoutcome.h"
 #include "storesnapshot.h"
 
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 
 class DirModel;
@@ -14,17 +18,26 @@ class QMimeData;
 // the drop goes to that folder, read from the store the drag names, and is exported by the
 // export runner the window installs (DirModel). Its context menu and shortcuts act on the
 // current folder (FolderActions). It opens at the folder exported to last, else at home.
+//
+// While a drag is accepted over a folder, that row is framed in the highlight colour, and a
+// folded folder unfolds once the pointer has been over its row for AutoExpandMs (the view's
+// autoExpandDelay), however the hand shakes within the row; a drag never folds a folder, so
+// that the rows stay where the hand aims, however long it rests. When a drop's export ends
+// without a warning, the tree unfolds the destination, selects the folders it made there (the
+// destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
 {
     Q_OBJECT
 
 public:
+    static constexpr int AutoExpandMs = 700;
+
     explicit DirView(QWidget *parent = nullptr);
     ~DirView() override;
 
     // The store that drops of a payload alone read and must find unchanged (DirModel::setStore).
     void setStore(const StoreSnapshot &store);
-    // Runs the exports of drops (DirModel::setRunner).
+    // Runs the exports of drops (DirModel::setRunner), and shows how they ended.
     void setExportRunner(ExportRunner *runner);
 
     // Exports the catalogue data into folder: the one way a drop or a paste on the tree exports.
@@ -35,18 +48,29 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     // Accepts the drag over a writable folder, decided afresh on every move.
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     // Exports into the folder under the pointer, as a copy.
     void dropEvent(QDropEvent *event) override;
+    // Frames the row that would take the drop.
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void showHome(const QString &folder);
+    void showExport(const QString &destination, const QStringList &made,
+                    const ExportOutcome &outcome);
 
 private:
     QModelIndex dropFolderAt(const QDropEvent *event) const;
+    void setDropTarget(const QModelIndex &folder);
+    void hover(const QModelIndex &row);
+    void unfoldHovered();
 
     // The folder the tree opened at: "home" in the names of the opening's steps.
     const QString openedAt;
     DirModel *model;
+    QPersistentModelIndex dropTarget;
+    QPersistentModelIndex hovered;
+    QTimer unfoldTimer;
 };
 
 #endif

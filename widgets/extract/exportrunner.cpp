@@ -1,9 +1,12 @@
 #include "exportrunner.h"
 
+#include "desktopnotification.h"
 #include "exportjob.h"
+#include "exportnotice.h"
 #include "exportprogress.h"
 #include "exportwarning.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 ExportRunner::ExportRunner(QWidget *window)
@@ -26,6 +29,11 @@ QStringList ExportRunner::runForDragTarget(const ExportRequest &request)
     return made;
 }
 
+void ExportRunner::setLongExportMs(qint64 ms)
+{
+    longExportMs = ms;
+}
+
 void ExportRunner::refuse(const ExportFailure &why)
 {
     end({{why}}, Reload::BeforeWarning);
@@ -35,12 +43,30 @@ ExportOutcome ExportRunner::runJob(const ExportRequest &request, Reload reload, 
 {
     ExportJob job(request);
     new ExportProgress(&job, window);
+    QElapsedTimer clock;
+    clock.start();
     job.run();
+    const QStringList entries = job.topLevelEntries();
     if (made)
-        *made = job.topLevelEntries();
+        *made = entries;
     ExportOutcome outcome = job.outcome();
+    if (!ExportWarning::isCalledFor(outcome)) {
+        if (reload == Reload::BeforeWarning)
+            announce(request.destination(), entries, outcome, clock.elapsed());
+        else if (outcome.cancelled)
+            announce(QString(), {}, outcome, clock.elapsed());
+    }
     end(outcome, reload);
     return outcome;
+}
+
+void ExportRunner::announce(const QString &destination, const QStringList &made,
+                            const ExportOutcome &outcome, qint64 tookMs)
+{
+    emit exportEnded(destination, made, outcome);
+    if (tookMs >= longExportMs && !window->isActiveWindow())
+        DesktopNotification::send(tr("VELK Extractor"),
+                                  ExportNotice::textFor(outcome, destination));
 }
 
 void ExportRunner::end(const ExportOutcome &outcome, Reload reload)
@@ -52,7 +78,8 @@ void ExportRunner::end(const ExportOutcome &outcome, Reload reload)
             else
                 QMetaObject::invokeMethod(this, &ExportRunner::storeChanged, Qt::QueuedConnection);
         }
-        ExportWarning::show(window, outcome);
+        if (ExportWarning::isCalledFor(outcome))
+            ExportWarning::show(window, outcome);
     }
     emit finished(outcome);
 }

@@ -25,6 +25,11 @@ QString ends(const QString &name, qsizetype limit)
 
 } // namespace
 
+bool ExportWarning::isCalledFor(const ExportOutcome &outcome)
+{
+    return !outcome.failures.isEmpty() || outcome.storeChanged;
+}
+
 void ExportWarning::show(QWidget *window, const ExportOutcome &outcome)
 {
     constexpr int Shown = 5;
