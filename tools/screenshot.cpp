@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
         if (QAction *find = actionOf(*velkView, QKeySequence::Find))
             find->trigger();
         if (auto *field = window.findChild<QLineEdit *>()) {
-            field->setText(QStringLiteral("room"));
+            field->setText(QStringLiteral("elegant"));
             press(field, Qt::Key_Return);
         }
         takePicture();
