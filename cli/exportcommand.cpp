@@ -133,7 +133,12 @@ int ExportCommand::run(const QStringList &arguments)
     const QCommandLineOption all(QStringLiteral("all"), tr("export: every group."));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    tr("export: no progress, only errors."));
-    parser.addOptions({store, json, to, all, quiet});
+    const QCommandLineOption archive(QStringLiteral("archive"),
+                                     tr("export: into this archive instead of --to (.tar, "
+                                        ".tar.gz, .tar.xz, .tar.zst, .zip; - for a tar on "
+                                        "standard output)."),
+                                     tr("FILE"));
+    parser.addOptions({store, json, to, all, quiet, archive});
     parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
     parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
                                  tr("[ITEM...]"));
@@ -151,17 +156,18 @@ int ExportCommand::run(const QStringList &arguments)
                                                     : DesignStore::defaultFolder();
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
+    const bool toArchive = parser.isSet(archive);
     if (command == QLatin1String("list") && positional.isEmpty() && !parser.isSet(to)
-        && !parser.isSet(all)) {
+        && !parser.isSet(all) && !toArchive) {
         return list(storeFolder, parser.isSet(json));
     }
-    if (command == QLatin1String("export") && parser.isSet(to) && !parser.isSet(json)
+    if (command == QLatin1String("export") && parser.isSet(to) != toArchive && !parser.isSet(json)
         && positional.isEmpty() == parser.isSet(all)) {
-        return exportItems(storeFolder, parser.value(to), positional, parser.isSet(all),
-                           parser.isSet(quiet));
+        return exportItems(storeFolder, toArchive ? parser.value(archive) : parser.value(to),
+                           positional, parser.isSet(all), parser.isSet(quiet), toArchive);
     }
-    printError(tr("usage: velk-export [--store FOLDER] list [--json] | export --to FOLDER "
-                  "(ITEM... | --all); see --help"));
+    printError(tr("usage: velk-export [--store FOLDER] list [--json] | export (--to FOLDER | "
+                  "--archive FILE) (ITEM... | --all); see --help"));
     return UsageError;
 }
 
@@ -171,6 +177,7 @@ void ExportCommand::interrupt(int signal)
         interruption = signal;
     if (job)
         job->cancel();
+    archiveCommand.interrupt(signal);
 }
 
 int ExportCommand::list(const QString &storeFolder, bool json)
@@ -196,7 +203,7 @@ int ExportCommand::list(const QString &storeFolder, bool json)
 }
 
 int ExportCommand::exportItems(const QString &storeFolder, const QString &toFolder,
-                               const QStringList &items, bool all, bool quiet)
+                               const QStringList &items, bool all, bool quiet, bool toArchive)
 {
     const DesignStore store(storeFolder);
     // Taken before the index is read: an export checks that the store is still the one read.
@@ -208,7 +215,12 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
         printError(tr("cannot read the design store in %1: %2").arg(storeFolder, problem));
         return UsageError;
     }
-    if (!isWritableFolder(toFolder)) {
+    const QString archiveRefusal = toArchive ? ArchiveCommand::refusal(toFolder) : QString();
+    if (!archiveRefusal.isEmpty()) {
+        printError(archiveRefusal);
+        return UsageError;
+    }
+    if (!toArchive && !isWritableFolder(toFolder)) {
         printError(tr("%1 is not a folder that can be written").arg(toFolder));
         return UsageError;
     }
@@ -233,6 +245,8 @@ int ExportCommand::exportItems(const QString &storeFolder, const QString &toFold
     DragPayload payload;
     for (const Node *node : selected)
         payload.writeItem(node, [](const QString &) {});
+    if (toArchive)
+        return archiveCommand.run(snapshot, payload.toBytes(), toFolder, quiet, interruption);
     ExportJob exportJob(ExportRequest(snapshot, payload.toBytes(), toFolder));
     job = &exportJob;
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);

@@ -1,6 +1,8 @@
 #ifndef EXPORTCOMMAND_H
 #define EXPORTCOMMAND_H
 
+#include "archivecommand.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,7 @@ class ExportJob;
 //   velk-export [--store FOLDER] list [--json]
 //   velk-export [--store FOLDER] export --to FOLDER ITEM...
 //   velk-export [--store FOLDER] export --to FOLDER --all
+//   velk-export [--store FOLDER] export --archive FILE (ITEM... | --all)   (see ArchiveCommand)
 //
 // Exit status: 0 when everything was exported, 1 when anything failed (each failure on
 // standard error with its reason; also when the store changed during the export), 2 for a usage error, a store that cannot be read, a --to
@@ -36,9 +39,10 @@ public:
 private:
     int list(const QString &storeFolder, bool json);
     int exportItems(const QString &storeFolder, const QString &toFolder, const QStringList &items,
-                    bool all, bool quiet);
+                    bool all, bool quiet, bool toArchive);
 
     QPointer<ExportJob> job;
+    ArchiveCommand archiveCommand;
     int interruption = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "systemerror.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -40,12 +41,24 @@ QByteArray identityOf(int handle)
 
 ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength)
     : dropHandle(dropFolder)
+    , onDisk(true)
     , fileNames(dropFolder)
 {
     placedFolders.emplace_back();
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
     leftovers.removeIn(dropFolder, identity);
+}
+
+ExportPlan::ExportPlan(const FileSystemNaming &naming)
+    : dropHandle(-1)
+    , onDisk(false)
+    , fileNames(-1)
+{
+    placedFolders.emplace_back();
+    // A folder in no file system is told by its path, so that two folder entries of one name
+    // share their names, as the one folder they make on disk does.
+    placement.push_back({-1, QByteArray(), 0, QByteArrayLiteral("/"), naming});
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -103,28 +116,46 @@ bool ExportPlan::isDropFolder(int folder) const
     return folder == DropFolder;
 }
 
+QByteArray ExportPlan::pathOf(int folder) const
+{
+    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
+    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
+        if (!placement[size_t(at)].name.isEmpty())
+            outward.push_back(&placement[size_t(at)].name);
+    }
+    QByteArray path;
+    for (auto name = outward.rbegin(); name != outward.rend(); ++name)
+        path += **name + '/';
+    path.chop(1);
+    return path;
+}
+
+std::vector<QByteArray> ExportPlan::folderPaths() const
+{
+    std::vector<QByteArray> paths;
+    QSet<QByteArray> seen;
+    for (size_t folder = 1; folder < placement.size(); ++folder) {
+        if (!placedFolders[folder].failure.isEmpty() || placement[folder].name.isEmpty())
+            continue;
+        const QByteArray path = pathOf(int(folder));
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 int ExportPlan::openFolder(int folder, QString &failure) const
 {
     if (!placedFolders[size_t(folder)].failure.isEmpty()) {
         failure = placedFolders[size_t(folder)].failure;
         return -1;
     }
-    std::vector<const QByteArray *> outward; // the names from the folder up to the drop folder
-    for (int at = folder; at != DropFolder; at = placement[size_t(at)].parent) {
-        if (!placement[size_t(at)].name.isEmpty())
-            outward.push_back(&placement[size_t(at)].name);
-    }
+    const QByteArray path = pathOf(folder);
     int error = 0;
-    FileDescriptor handle;
-    if (outward.empty()) {
-        handle = FolderOpening::again(dropHandle, error);
-    } else {
-        QByteArray path;
-        for (auto name = outward.rbegin(); name != outward.rend(); ++name)
-            path += **name + '/';
-        path.chop(1);
-        handle = FolderOpening::beneath(dropHandle, path, error);
-    }
+    FileDescriptor handle = path.isEmpty() ? FolderOpening::again(dropHandle, error)
+                                           : FolderOpening::beneath(dropHandle, path, error);
     if (!handle)
         failure = FolderOpening::failureText(error);
     return handle.release();
@@ -171,7 +202,7 @@ void ExportPlan::leaveFolder()
     }
     // Entries go into it again: opened again, or failed with the reason it cannot be.
     Folder &folder = placedFolders[size_t(currentFolder)];
-    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty()) {
+    if (onDisk && handleOf(currentFolder) < 0 && folder.failure.isEmpty()) {
         QString failure;
         folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
@@ -189,11 +220,16 @@ int ExportPlan::handleOf(int folder) const
     return folder == DropFolder ? dropHandle : placedFolders[size_t(folder)].handle.get();
 }
 
+bool ExportPlan::takesEntries(int folder) const
+{
+    return onDisk ? handleOf(folder) >= 0 : placedFolders[size_t(folder)].failure.isEmpty();
+}
+
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
     const int handle = handleOf(currentFolder);
-    if (handle < 0) {
+    if (!takesEntries(currentFolder)) {
         planFailures.push_back(
             {sequence, design.name, placedFolders[size_t(currentFolder)].failure});
         return;
@@ -225,8 +261,15 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
     int error = 0;
-    if (parentHandle < 0) {
+    if (!takesEntries(parent)) {
         failure = placedFolders[size_t(parent)].failure;
+    } else if (!onDisk && pathLength < PATH_MAX) {
+        const PlacedFolder &place = placement[size_t(parent)];
+        const QByteArray identity = name.isEmpty() ? place.identity : place.identity + name + '/';
+        const FileSystemNaming naming = place.naming; // a copy: placement grows
+        placedFolders.emplace_back();
+        placement.push_back({parent, name, pathLength, identity, naming});
+        return int(placedFolders.size() - 1);
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
         handle = FolderOpening::again(parentHandle, error);

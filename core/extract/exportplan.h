@@ -37,6 +37,11 @@
 // whose names became the same are one, as two of one name are. Each folder that the drop makes
 // or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
 // the payload, however deep it nests.
+//
+// A plan made in no folder (an archive's) places and names the same tree without a file system:
+// nothing is made or opened, every folder takes names as the naming given says and compares
+// them byte for byte, as a folder on ext4 or tmpfs does, and paths are counted from the tree's
+// top.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -68,6 +73,8 @@ public:
     // dropFolder: an open handle on the drop folder, which stays the caller's; pathLength: the
     // length of its path in bytes.
     ExportPlan(int dropFolder, qsizetype pathLength);
+    // A plan in no folder, of names as naming takes them.
+    explicit ExportPlan(const FileSystemNaming &naming);
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -82,6 +89,12 @@ public:
     // link. Safe on any number of threads at once once make() has returned.
     int openFolder(int folder, QString &failure) const;
     const std::vector<File> &files() const;
+    // The planned folder's path beneath the drop folder: its names joined by "/", empty for the
+    // drop folder itself.
+    QByteArray pathOf(int folder) const;
+    // The paths of the folders the plan made or entered beneath the drop folder, each once,
+    // every folder after the one it lies in, leaving out those that failed.
+    std::vector<QByteArray> folderPaths() const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
     // The folders made or found directly in the drop folder, each once, in payload order.
@@ -116,10 +129,13 @@ private:
     int makeFolder(int parent, const QByteArray &name, QString &failure);
     // The open handle of the folder, or -1.
     int handleOf(int folder) const;
+    // Whether entries can go into the folder: it is open, or, in no folder, did not fail.
+    bool takesEntries(int folder) const;
     // The naming of the folder's file system, asked once for each device of the drop.
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     const int dropHandle;
+    const bool onDisk;                   // false: a plan in no folder
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;

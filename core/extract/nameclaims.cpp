@@ -177,7 +177,8 @@ int NameClaims::take(int handle, const QByteArray &identity, int folder,
     if (claimed.contains(key))
         return EEXIST;
     int error = 0;
-    if (folds(handle, identity, folder, error))
+    // A folder of a plan in no folder (handle -1) compares names byte for byte.
+    if (handle >= 0 && folds(handle, identity, folder, error))
         error = takeFolded(handle, folder, entryName);
     if (error == 0)
         claimed.insert(key);

@@ -1,0 +1,128 @@
+#include "archivewriter.h"
+
+#include "systemerror.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <clocale>
+
+namespace {
+
+struct EntryFreeing
+{
+    void operator()(struct archive_entry *entry) const { archive_entry_free(entry); }
+};
+using Entry = std::unique_ptr<struct archive_entry, EntryFreeing>;
+
+} // namespace
+
+void ArchiveWriter::Freeing::operator()(struct archive *archive) const
+{
+    archive_write_free(archive);
+}
+
+bool ArchiveWriter::formatOf(const QString &name, Format &format)
+{
+    const struct
+    {
+        const char *suffix;
+        Format format;
+    } formats[] = {{".tar", Format::Tar},
+                   {".tar.gz", Format::TarGzip},
+                   {".tar.xz", Format::TarXz},
+                   {".tar.zst", Format::TarZstd},
+                   {".zip", Format::Zip}};
+    if (name == QLatin1String("-")) {
+        format = Format::Tar;
+        return true;
+    }
+    for (const auto &known : formats) {
+        const QLatin1String suffix(known.suffix);
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size()) {
+            format = known.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
+    : utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
+    , previousLocale(utf8 ? ::uselocale(utf8) : locale_t(nullptr))
+    , written(archive_write_new())
+    , modified(modified)
+{
+    struct archive *archive = written.get();
+    if (format == Format::Zip) {
+        archive_write_set_format_zip(archive);
+        return;
+    }
+    archive_write_set_format_pax_restricted(archive);
+    switch (format) {
+    case Format::TarGzip:
+        archive_write_add_filter_gzip(archive);
+        break;
+    case Format::TarXz:
+        archive_write_add_filter_xz(archive);
+        break;
+    case Format::TarZstd:
+        archive_write_add_filter_zstd(archive);
+        break;
+    default:
+        break;
+    }
+}
+
+ArchiveWriter::~ArchiveWriter()
+{
+    written.reset();
+    if (utf8) {
+        ::uselocale(previousLocale);
+        ::freelocale(utf8);
+    }
+}
+
+QString ArchiveWriter::open(int fd)
+{
+    return archive_write_open_fd(written.get(), fd) == ARCHIVE_OK ? QString() : failure();
+}
+
+QString ArchiveWriter::addFolder(const QByteArray &path)
+{
+    const Entry entry(archive_entry_new());
+    archive_entry_set_pathname_utf8(entry.get(), path.constData());
+    archive_entry_set_filetype(entry.get(), AE_IFDIR);
+    archive_entry_set_perm(entry.get(), 0755);
+    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    return archive_write_header(written.get(), entry.get()) == ARCHIVE_OK ? QString() : failure();
+}
+
+QString ArchiveWriter::addFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const Entry entry(archive_entry_new());
+    archive_entry_set_pathname_utf8(entry.get(), path.constData());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), bytes.size());
+    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    if (archive_write_header(written.get(), entry.get()) != ARCHIVE_OK)
+        return failure();
+    if (archive_write_data(written.get(), bytes.constData(), size_t(bytes.size())) != bytes.size())
+        return failure();
+    return QString();
+}
+
+QString ArchiveWriter::close()
+{
+    return archive_write_close(written.get()) == ARCHIVE_OK ? QString() : failure();
+}
+
+QString ArchiveWriter::failure() const
+{
+    const int error = archive_errno(written.get());
+    if (error > 0)
+        return SystemError::text(error);
+    const char *text = archive_error_string(written.get());
+    return text ? QString::fromUtf8(text) : tr("the archive cannot be written");
+}
