@@ -63,7 +63,8 @@ int ArchiveCommand::run(const StoreSnapshot &store, const QByteArray &payload, c
                       "change are not in the archive. Export again."));
     }
     if (interruption != 0) {
-        printError(tr("interrupted: no archive was written"));
+        printError(exportJob.wasCancelled() ? tr("interrupted: no archive was written")
+                                            : tr("interrupted once %1 was complete").arg(name));
         return 128 + interruption;
     }
     return exported ? 0 : 1;

@@ -56,6 +56,7 @@ struct ArchiveExportJob::Running
     std::vector<ExportPlan::Failure> failures; // of the designs, in no particular order
     QString archiveFailure;                    // why the archive could not be written
     bool dataChanged = false;
+    bool stoppedByCancel = false; // the cancel came before the archive was in place
     std::atomic<int> planned{0};
     std::atomic<int> done{0};
     std::atomic<int> written{0};
@@ -226,8 +227,10 @@ void ArchiveExportJob::work()
         }
         ++current.done;
     }
-    if (cancelled || !current.archiveFailure.isEmpty())
+    if (cancelled || !current.archiveFailure.isEmpty()) {
+        current.stoppedByCancel = current.archiveFailure.isEmpty();
         return; // the part file goes with file
+    }
     current.archiveFailure = archive.close();
     if (current.archiveFailure.isEmpty()) {
         error = file.putInPlace();
@@ -272,7 +275,7 @@ bool ArchiveExportJob::isComplete() const
 
 bool ArchiveExportJob::wasCancelled() const
 {
-    return cancelled;
+    return running && running->stoppedByCancel;
 }
 
 int ArchiveExportJob::designsPlanned() const

@@ -53,6 +53,8 @@ public:
 
     // Once finished():
     bool isComplete() const;
+    // Whether a cancel stopped the export before the archive was put in place (one that came
+    // later found it complete).
     bool wasCancelled() const;
     int designsPlanned() const;
     int designsExported() const;
