@@ -58,7 +58,7 @@ ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
         archive_write_set_format_zip(archive);
         return;
     }
-    archive_write_set_format_pax_restricted(archive);
+    archive_write_set_format_gnutar(archive);
     switch (format) {
     case Format::TarGzip:
         archive_write_add_filter_gzip(archive);
@@ -94,7 +94,7 @@ QString ArchiveWriter::addFolder(const QByteArray &path)
     archive_entry_set_pathname_utf8(entry.get(), path.constData());
     archive_entry_set_filetype(entry.get(), AE_IFDIR);
     archive_entry_set_perm(entry.get(), 0755);
-    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    archive_entry_set_mtime(entry.get(), modified.tv_sec, 0);
     return archive_write_header(written.get(), entry.get()) == ARCHIVE_OK ? QString() : failure();
 }
 
@@ -105,7 +105,7 @@ QString ArchiveWriter::addFile(const QByteArray &path, const QByteArray &bytes)
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), bytes.size());
-    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    archive_entry_set_mtime(entry.get(), modified.tv_sec, 0);
     if (archive_write_header(written.get(), entry.get()) != ARCHIVE_OK)
         return failure();
     if (archive_write_data(written.get(), bytes.constData(), size_t(bytes.size())) != bytes.size())
