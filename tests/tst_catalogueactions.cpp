@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +79,8 @@ private slots:
     void exportToLastFolderWritesWhatADropWrites();
     void exportToChoosesAFolderStartingAtTheLastOne();
     void nothingSelectedOpensNoChooser();
+    void exportAsArchiveWritesWhatADropWrites_data();
+    void exportAsArchiveWritesWhatADropWrites();
     void contextMenuKeysOpenTheMenu_data();
     void contextMenuKeysOpenTheMenu();
     void rightClickOpensTheMenu();
@@ -226,6 +229,58 @@ void TestCatalogueActions::nothingSelectedOpensNoChooser()
     QVERIFY(!window->findChild<QFileDialog *>());
 }
 
+void TestCatalogueActions::exportAsArchiveWritesWhatADropWrites_data()
+{
+    QTest::addColumn<QString>("typed");   // into the chooser's name field
+    QTest::addColumn<QString>("archive"); // the archive's name
+    QTest::newRow("a name of a format") << "designs.tar.xz"
+                                        << "designs.tar.xz";
+    QTest::newRow("a name of none: the filter's") << "designs"
+                                                  << "designs.zip";
+}
+
+// Export as Archive… from the context menu asks for a name and writes the archive of what a
+// drop of the selection writes.
+void TestCatalogueActions::exportAsArchiveWritesWhatADropWrites()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, archive);
+    const QString chosen = folders->filePath(QStringLiteral("chosen"));
+    const QString extracted = folders->filePath(QStringLiteral("extracted"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    for (const QString &folder : {chosen, extracted, reference})
+        QVERIFY(QDir().mkpath(folder));
+    select({{"G"}, {"H", "S", "F"}});
+
+    QMenu *menu = openMenuWith(catalogue, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu).value(1), QStringLiteral("Export as Archive…"));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QFileDialog *chooser = nullptr;
+    QTRY_VERIFY((chooser = window->findChild<QFileDialog *>("exportArchiveChooser")));
+    QVERIFY(chooser->isVisible());
+    chooser->setDirectory(chosen);
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, typed);
+    QTest::keyClick(name, Qt::Key_Return);
+
+    const QString path = chosen + QLatin1Char('/') + archive;
+    QTRY_VERIFY(QFile::exists(path));
+    QTRY_VERIFY(!window->findChild<QFileDialog *>("exportArchiveChooser"));
+    QProcess bsdtar;
+    bsdtar.setWorkingDirectory(extracted);
+    bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), path});
+    QVERIFY(bsdtar.waitForFinished());
+    QCOMPARE(bsdtar.exitCode(), 0);
+    QCOMPARE(treeOf(extracted), dropped(reference));
+    QCOMPARE(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{archive});
+}
+
 void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
 {
     QTest::addColumn<int>("key");
@@ -233,11 +288,11 @@ void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
     QTest::addColumn<bool>("lastFolder");
     QTest::addColumn<int>("actionCount");
     QTest::newRow("Shift+F10, no last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 1;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 2;
     QTest::newRow("Menu, no last folder")
-        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 1;
+        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 2;
     QTest::newRow("Shift+F10, a last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 2;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 3;
 }
 
 void TestCatalogueActions::contextMenuKeysOpenTheMenu()
@@ -258,8 +313,9 @@ void TestCatalogueActions::contextMenuKeysOpenTheMenu()
     const QStringList texts = actionTexts(menu);
     QCOMPARE(texts.size(), actionCount);
     QCOMPARE(texts.first(), QStringLiteral("Export to…"));
+    QCOMPARE(texts.last(), QStringLiteral("Export as Archive…"));
     if (lastFolder) {
-        QCOMPARE(texts.last(), QStringLiteral("Export to \"%1\"").arg(last));
+        QCOMPARE(texts[1], QStringLiteral("Export to \"%1\"").arg(last));
         // Down to the second entry, and Return runs it: the group is exported there.
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
@@ -280,7 +336,7 @@ void TestCatalogueActions::rightClickOpensTheMenu()
     QApplication::sendEvent(catalogue->viewport(), &click);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QCOMPARE(actionTexts(menu), QStringList{QStringLiteral("Export to…")});
+    QCOMPARE(actionTexts(menu), (QStringList{"Export to…", "Export as Archive…"}));
     menu->close();
 }
 

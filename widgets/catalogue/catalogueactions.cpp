@@ -1,5 +1,6 @@
 #include "catalogueactions.h"
 
+#include "archivechooser.h"
 #include "dragpayload.h"
 #include "dragstore.h"
 #include "exportrequest.h"
@@ -38,6 +39,7 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
     , runner(runner)
     , exportToAction(new QAction(tr("Export to…"), this))
     , exportToLastAction(new QAction(this))
+    , exportArchiveAction(new QAction(tr("Export as Archive…"), this))
 {
     exportToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportToLastAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
@@ -47,7 +49,9 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
     }
     connect(exportToAction, &QAction::triggered, this, &CatalogueActions::chooseFolder);
     connect(exportToLastAction, &QAction::triggered, this, &CatalogueActions::exportToLastFolder);
-    auto *menu = new ViewContextMenu(catalogue, {exportToAction, exportToLastAction});
+    connect(exportArchiveAction, &QAction::triggered, this, &CatalogueActions::chooseArchive);
+    auto *menu = new ViewContextMenu(catalogue,
+                                     {exportToAction, exportToLastAction, exportArchiveAction});
     // The last folder may have gone since the selection last changed.
     connect(menu, &ViewContextMenu::aboutToShow, this, &CatalogueActions::updateActions);
     // A tree widget keeps its one model, and with it its selection model.
@@ -58,6 +62,22 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
 
 void CatalogueActions::exportTo(const QString &folder)
 {
+    const std::optional<ExportRequest> request = requestFor(folder);
+    if (!request)
+        return;
+    LastExportFolder::remember(folder);
+    updateActions();
+    runner->run(*request);
+}
+
+void CatalogueActions::exportAsArchive(const QString &archive)
+{
+    if (const std::optional<ExportRequest> request = requestFor(archive))
+        runner->runIntoArchive(*request);
+}
+
+std::optional<ExportRequest> CatalogueActions::requestFor(const QString &destination) const
+{
     // The indexes a drag of the selection takes: selected, shown, and draggable.
     QModelIndexList indexes;
     const QModelIndexList selected = catalogue->selectionModel()->selectedIndexes();
@@ -67,15 +87,13 @@ void CatalogueActions::exportTo(const QString &folder)
             indexes.append(index);
     }
     if (indexes.isEmpty())
-        return;
+        return std::nullopt;
     const std::unique_ptr<QMimeData> data(catalogue->model()->mimeData(indexes));
     if (!data || !data->hasFormat(DragPayload::mimeType))
-        return;
-    LastExportFolder::remember(folder);
-    updateActions();
+        return std::nullopt;
     const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
-    runner->run(ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
-                              data->data(DragPayload::mimeType), folder));
+    return ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
+                         data->data(DragPayload::mimeType), destination);
 }
 
 void CatalogueActions::chooseFolder()
@@ -98,6 +116,20 @@ void CatalogueActions::chooseFolder()
     dialog->open();
 }
 
+void CatalogueActions::chooseArchive()
+{
+    if (catalogue->selectionModel()->selectedIndexes().isEmpty())
+        return;
+    const QString last = LastExportFolder::path();
+    auto *chooser = new ArchiveChooser(catalogue->window(),
+                                       last.isEmpty() ? QDir::homePath() : last);
+    // Exported once the chooser has closed, so that the export's progress shows over the
+    // window alone.
+    connect(chooser, &ArchiveChooser::chosen, this, &CatalogueActions::exportAsArchive,
+            Qt::QueuedConnection);
+    chooser->open();
+}
+
 void CatalogueActions::exportToLastFolder()
 {
     const QString last = LastExportFolder::path();
@@ -110,6 +142,7 @@ void CatalogueActions::updateActions()
     const bool selection = catalogue->selectionModel()->hasSelection();
     const QString last = LastExportFolder::path();
     exportToAction->setEnabled(selection);
+    exportArchiveAction->setEnabled(selection);
     exportToLastAction->setText(tr("Export to \"%1\"").arg(shownFolder(last)));
     exportToLastAction->setVisible(!last.isEmpty());
     exportToLastAction->setEnabled(selection && !last.isEmpty());

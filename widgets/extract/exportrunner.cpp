@@ -1,5 +1,6 @@
 #include "exportrunner.h"
 
+#include "archiveexportjob.h"
 #include "exportjob.h"
 #include "exportprogress.h"
 #include "exportwarning.h"
@@ -17,6 +18,16 @@ ExportRunner::~ExportRunner() = default;
 ExportOutcome ExportRunner::run(const ExportRequest &request)
 {
     return runJob(request, Reload::BeforeWarning, nullptr);
+}
+
+ExportOutcome ExportRunner::runIntoArchive(const ExportRequest &request)
+{
+    ArchiveExportJob job(request);
+    new ExportProgress(&job, window);
+    job.run();
+    const ExportOutcome outcome = job.outcome();
+    end(outcome, Reload::BeforeWarning);
+    return outcome;
 }
 
 QStringList ExportRunner::runForDragTarget(const ExportRequest &request)

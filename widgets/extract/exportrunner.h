@@ -9,7 +9,8 @@
 
 class QWidget;
 
-// Runs exports for a window, one at a time, each to its end: makes the job (ExportJob), shows
+// Runs exports for a window, one at a time, each to its end: makes the job (ExportJob, or
+// ArchiveExportJob for an export into an archive), shows
 // its progress over the window (ExportProgress), and, when it did not export everything, the
 // one warning (ExportWarning). An export that found the design store changed announces
 // storeChanged(), so that whoever shows the catalogue loads it again: before the warning, which
@@ -29,6 +30,8 @@ public:
 
     // A drop's export.
     ExportOutcome run(const ExportRequest &request);
+    // The export into the archive that the request's destination names.
+    ExportOutcome runIntoArchive(const ExportRequest &request);
     // The export that a drag target asks for: the paths of what it made directly in the
     // request's destination, in payload order.
     QStringList runForDragTarget(const ExportRequest &request);
