@@ -145,11 +145,13 @@ QString TestArchiveExport::storeArguments() const
 void TestArchiveExport::archiveHoldsTheFolderExport_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("tar") << "designs.tar";
-    QTest::newRow("tar.gz") << "designs.tar.gz";
-    QTest::newRow("tar.xz") << "designs.tar.xz";
-    QTest::newRow("tar.zst") << "designs.tar.zst";
-    QTest::newRow("zip") << "designs.zip";
+    QTest::addColumn<bool>("large"); // of the large store: megabytes of tar, many batches
+    QTest::newRow("tar") << "designs.tar" << false;
+    QTest::newRow("tar.gz") << "designs.tar.gz" << false;
+    QTest::newRow("tar.xz") << "designs.tar.xz" << false;
+    QTest::newRow("tar.zst") << "designs.tar.zst" << false;
+    QTest::newRow("zip") << "designs.zip" << false;
+    QTest::newRow("tar.gz of many members") << "designs.tar.gz" << true;
 }
 
 // Extracted with bsdtar, the archive is the tree velk-export --to writes, with the same names,
@@ -157,17 +159,22 @@ void TestArchiveExport::archiveHoldsTheFolderExport_data()
 void TestArchiveExport::archiveHoldsTheFolderExport()
 {
     QFETCH(QString, name);
+    QFETCH(bool, large);
+    if (large)
+        writeLargeStore();
+    const QString storeOption = QStringLiteral("--store ")
+        + quoted(large ? this->large.path() : store.path());
     const QString folder = work->filePath(QStringLiteral("folder"));
     const QString extracted = work->filePath(QStringLiteral("extracted"));
     const QString archive = work->filePath(name);
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(extracted));
-    QCOMPARE(shell(QStringLiteral("\"$V\" %1 export --to %2 --all")
-                       .arg(storeArguments(), quoted(folder)))
+    QCOMPARE(shell(
+                 QStringLiteral("\"$V\" %1 export --to %2 --all").arg(storeOption, quoted(folder)))
                  .status,
              0);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const Run exported = shell(QStringLiteral("\"$V\" %1 export --archive %2 --all")
-                                   .arg(storeArguments(), quoted(archive)));
+    const Run exported = shell(
+        QStringLiteral("\"$V\" %1 export --archive %2 --all").arg(storeOption, quoted(archive)));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
     QCOMPARE(exported.status, 0);
     QCOMPARE(exported.out, QByteArray());
@@ -176,7 +183,8 @@ void TestArchiveExport::archiveHoldsTheFolderExport()
     QCOMPARE(extraction.err, QByteArray());
     QCOMPARE(extraction.status, 0);
 
-    QCOMPARE(FolderTree::linesOf(extracted), FolderTree::linesOf(folder));
+    QCOMPARE(FolderTree::linesOf(extracted, FolderTree::Files::WithDigest),
+             FolderTree::linesOf(folder, FolderTree::Files::WithDigest));
     const QStringList files = filesBelow(extracted);
     QVERIFY(files.size() >= 7);
     for (const QString &file : files) {

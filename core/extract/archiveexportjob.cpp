@@ -6,31 +6,31 @@
 //                      for (ArchiveFile, ArchiveWriter)
 //   plan               walk the payload and name its folders and files as a drop would, in no
 //                      folder (ExportPlan)
-//   write              every folder, then every design converted (MltConversion), in payload
-//                      order, each design only while the data file is unchanged
+//   write              every folder, then every design in payload order, converted ahead on a
+//                      few export threads (DesignConversions), each design only while the
+//                      data file is unchanged
 //   put in place       close the archive and give it its name, or remove it when cancelled or
 //                      broken (ArchiveFile)
 //   collect            gather the failures in payload order and announce the end (collect)
 //
-// Every phase but the first and the last runs on one export thread: an archive is one stream.
+// Every phase but the first and the last runs on one export thread, which alone writes the
+// archive: an archive is one stream.
 #include "archiveexportjob.h"
 
 #include "archivefile.h"
 #include "archivewriter.h"
+#include "designconversions.h"
 #include "dragpayload.h"
+#include "exportjob.h"
 #include "exportplan.h"
 #include "filedescriptor.h"
 #include "filesystemnaming.h"
-#include "mltconversion.h"
 #include "storefile.h"
-#include "storelayout.h"
 #include "systemerror.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include <ctime>
@@ -38,12 +38,6 @@
 namespace {
 
 constexpr int ProgressIntervalMs = 100;
-
-QString storeChangedText()
-{
-    return QCoreApplication::translate("ExportWriter",
-                                       "the design store changed during the export");
-}
 
 } // namespace
 
@@ -178,55 +172,30 @@ void ArchiveExportJob::work()
             break;
         current.archiveFailure = archive.addFolder(folder);
     }
-    const int dataFile = current.dataFile.get();
-    QByteArray mlt;
-    for (const ExportPlan::File &design : plan.files()) {
+    // A thread converts ahead for every 64 designs, up to as many as the folder export writes
+    // on, less the one that writes the archive.
+    const std::vector<ExportPlan::File> &designs = plan.files();
+    const int threads = int(
+        std::clamp<size_t>(designs.size() / 64, 0, size_t(ExportJob::defaultMaxWriters() - 1)));
+    DesignConversions conversions(designs, current.dataFile.get(), current.dataAtOpen,
+                                  current.dataProblem, threads);
+    for (const ExportPlan::File &design : designs) {
         if (!current.archiveFailure.isEmpty() || cancelled.load(std::memory_order_relaxed))
             break;
-        QString reason;
-        // Whatever goes wrong with one design, such as memory running out for a huge one,
-        // fails that design alone.
-        try {
-            if (design.recordCount <= 0) {
-                mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
-            } else if (dataFile < 0) {
-                reason = current.dataProblem;
-            } else if (current.dataChanged) {
-                reason = storeChangedText();
-            } else {
-                const MltConversion::Result read = design.offset < 0
-                    ? MltConversion::Result::CutShort
-                    : MltConversion::convertAt(dataFile, design.offset, design.recordCount, mlt);
-                // Checked after the read, as the folder export checks it (ExportWriter).
-                const StoreSnapshot::File nowData = StoreSnapshot::File::ofDescriptor(dataFile);
-                if (nowData.size != current.dataAtOpen.size
-                    || nowData.modifiedNs != current.dataAtOpen.modifiedNs) {
-                    current.dataChanged = true;
-                    reason = storeChangedText();
-                } else if (read == MltConversion::Result::CutShort) {
-                    reason = QCoreApplication::translate(
-                        "ExportWriter", "the design's records are cut short in designs.bin");
-                } else if (read == MltConversion::Result::ReadError) {
-                    reason = QCoreApplication::translate("ExportWriter",
-                                                         "the store's data file cannot be read");
-                }
-            }
-        } catch (const std::exception &exception) {
-            reason = QString::fromLocal8Bit(exception.what());
-        } catch (...) {
-            reason = tr("an unexpected error");
-        }
-        if (reason.isEmpty()) {
+        const DesignConversions::Converted converted = conversions.takeNext();
+        if (converted.failure.isEmpty()) {
             const QByteArray folder = plan.pathOf(design.folder);
-            current.archiveFailure =
-                archive.addFile(folder.isEmpty() ? design.name : folder + '/' + design.name, mlt);
+            current.archiveFailure = archive.addFile(folder.isEmpty() ? design.name
+                                                                      : folder + '/' + design.name,
+                                                     converted.mlt);
             if (current.archiveFailure.isEmpty())
                 ++current.written;
         } else {
-            current.failures.push_back({design.sequence, design.designName, reason});
+            current.failures.push_back({design.sequence, design.designName, converted.failure});
         }
         ++current.done;
     }
+    current.dataChanged = conversions.dataChanged();
     if (cancelled || !current.archiveFailure.isEmpty()) {
         current.stoppedByCancel = current.archiveFailure.isEmpty();
         return; // the part file goes with file

@@ -1,13 +1,20 @@
 #include "archivewriter.h"
 
+#include "gzipmembers.h"
 #include "systemerror.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <clocale>
 
 namespace {
+
+// Compressing threads beyond this many gain little on the archives of a catalogue.
+constexpr int MaxCompressingThreads = 8;
 
 struct EntryFreeing
 {
@@ -47,11 +54,32 @@ bool ArchiveWriter::formatOf(const QString &name, Format &format)
     return false;
 }
 
+ssize_t ArchiveWriter::writeCompressed(struct archive *archive, void *writer, const void *data,
+                                       size_t size)
+{
+    const int error =
+        static_cast<ArchiveWriter *>(writer)->gzip->write(static_cast<const char *>(data), size);
+    if (error == 0)
+        return ssize_t(size);
+    archive_set_error(archive, error, "%s", qPrintable(SystemError::text(error)));
+    return -1;
+}
+
+int ArchiveWriter::finishCompressed(struct archive *archive, void *writer)
+{
+    const int error = static_cast<ArchiveWriter *>(writer)->gzip->finish();
+    if (error == 0)
+        return ARCHIVE_OK;
+    archive_set_error(archive, error, "%s", qPrintable(SystemError::text(error)));
+    return ARCHIVE_FATAL;
+}
+
 ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
     : utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
     , previousLocale(utf8 ? ::uselocale(utf8) : locale_t(nullptr))
     , written(archive_write_new())
     , modified(modified)
+    , format(format)
 {
     struct archive *archive = written.get();
     if (format == Format::Zip) {
@@ -60,14 +88,16 @@ ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
     }
     archive_write_set_format_gnutar(archive);
     switch (format) {
-    case Format::TarGzip:
-        archive_write_add_filter_gzip(archive);
-        break;
     case Format::TarXz:
         archive_write_add_filter_xz(archive);
         break;
     case Format::TarZstd:
         archive_write_add_filter_zstd(archive);
+        // Zstandard compresses on threads of its own, at the same level, as xz does by default.
+        archive_write_set_filter_option(archive, "zstd", "threads",
+                                        QByteArray::number(std::clamp(QThread::idealThreadCount(),
+                                                                      1, MaxCompressingThreads))
+                                            .constData());
         break;
     default:
         break;
@@ -77,6 +107,7 @@ ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
 ArchiveWriter::~ArchiveWriter()
 {
     written.reset();
+    gzip.reset();
     if (utf8) {
         ::uselocale(previousLocale);
         ::freelocale(utf8);
@@ -85,7 +116,17 @@ ArchiveWriter::~ArchiveWriter()
 
 QString ArchiveWriter::open(int fd)
 {
-    return archive_write_open_fd(written.get(), fd) == ARCHIVE_OK ? QString() : failure();
+    int opened = ARCHIVE_OK;
+    if (format == Format::TarGzip) {
+        gzip = std::make_unique<GzipMembers>(fd,
+                                             std::clamp(QThread::idealThreadCount(), 1,
+                                                        MaxCompressingThreads));
+        opened = archive_write_open2(written.get(), this, nullptr, writeCompressed,
+                                     finishCompressed, nullptr);
+    } else {
+        opened = archive_write_open_fd(written.get(), fd);
+    }
+    return opened == ARCHIVE_OK ? QString() : failure();
 }
 
 QString ArchiveWriter::addFolder(const QByteArray &path)

@@ -8,14 +8,17 @@
 #include <clocale>
 #include <ctime>
 #include <memory>
+#include <sys/types.h>
 
 struct archive;
+class GzipMembers;
 
 // One archive written entry by entry to an open file descriptor with libarchive, in the format
-// its name asks for: ".tar" (POSIX pax, names in UTF-8 of any length), ".tar.gz", ".tar.xz",
-// ".tar.zst" (that tar, compressed at the compressor's default level, as tar -czf, -cJf and
-// --zstd do) or ".zip" (deflated at zip's default level); an archive written to standard output
-// ("-") is a tar. Folders are 0755 and files 0644, every entry of the one modification time, and
+// its name asks for: ".tar" (GNU tar's, as tar -cf writes it: names as their bytes, UTF-8, of
+// any length), ".tar.gz", ".tar.xz", ".tar.zst" (that tar, compressed at the compressor's
+// default level, as tar -czf, -cJf and --zstd do; gzip in members compressed on a few threads,
+// see GzipMembers, and Zstandard on threads of its own) or ".zip" (deflated at zip's default
+// level); an archive written to standard output ("-") is a tar. Folders are 0755 and files 0644, every entry of the one modification time, and
 // of no owner. Each call says why it failed, or nothing; after a failure the archive is broken
 // and only to be thrown away.
 //
@@ -47,6 +50,10 @@ public:
     QString close();
 
 private:
+    // libarchive's writer and closer of a tar that GzipMembers compresses.
+    static ssize_t writeCompressed(struct archive *archive, void *writer, const void *data,
+                                   size_t size);
+    static int finishCompressed(struct archive *archive, void *writer);
     QString failure() const;
 
     struct Freeing
@@ -57,6 +64,8 @@ private:
     const locale_t previousLocale;
     std::unique_ptr<struct archive, Freeing> written;
     const struct timespec modified;
+    const Format format;
+    std::unique_ptr<GzipMembers> gzip;
 };
 
 #endif
