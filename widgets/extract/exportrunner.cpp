@@ -25,7 +25,7 @@ ExportOutcome ExportRunner::runIntoArchive(const ExportRequest &request)
     ArchiveExportJob job(request);
     new ExportProgress(&job, window);
     job.run();
-    const ExportOutcome outcome = job.outcome();
+    ExportOutcome outcome = job.outcome();
     end(outcome, Reload::BeforeWarning);
     return outcome;
 }
