@@ -103,13 +103,13 @@ int ArchiveFile::putInPlace()
 {
     if (standardOutput)
         return 0;
-    int error = ::fsync(part.get()) == 0 ? 0 : errno;
+    // As FileReplacer gives a file its name, without a flush to the disk first: every process
+    // sees the old archive or the whole new one; ext4 writes out a file renamed over another
+    // before the rename itself.
     // The lock stays until the rename: a duplicate keeps it while the close reports a write
     // that failed.
     const FileDescriptor lock(::fcntl(part.get(), F_DUPFD_CLOEXEC, 0));
-    const int closed = part.close();
-    if (error == 0)
-        error = closed;
+    int error = part.close();
     if (error == 0
         && ::renameat(folder.get(), partName.constData(), folder.get(), name.constData()) != 0) {
         error = errno;

@@ -34,8 +34,7 @@ public:
     bool isOpen() const;
     // The descriptor to write the archive to.
     int descriptor() const;
-    // Flushes the part file to the disk and gives it the archive's name. Returns 0, or errno;
-    // the part file is gone then.
+    // Gives the part file the archive's name. Returns 0, or errno; the part file is gone then.
     int putInPlace();
 
 private:

@@ -27,7 +27,8 @@ public:
     // The store as the payload was made from it; null: not checked.
     StoreSnapshot store() const;
     QByteArray payload() const;
-    // The folder the payload's tree is exported into.
+    // The folder the payload's tree is exported into; for an archive export
+    // (ArchiveExportJob), the archive's file.
     QString destination() const;
 
 private:
