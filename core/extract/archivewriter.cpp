@@ -106,6 +106,10 @@ ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
 
 ArchiveWriter::~ArchiveWriter()
 {
+    // An archive not closed is abandoned as it is: no end is written to a stream cut short,
+    // so that whoever reads it is told that it is.
+    if (!closed)
+        archive_write_fail(written.get());
     written.reset();
     gzip.reset();
     if (utf8) {
@@ -156,7 +160,10 @@ QString ArchiveWriter::addFile(const QByteArray &path, const QByteArray &bytes)
 
 QString ArchiveWriter::close()
 {
-    return archive_write_close(written.get()) == ARCHIVE_OK ? QString() : failure();
+    if (archive_write_close(written.get()) != ARCHIVE_OK)
+        return failure();
+    closed = true;
+    return QString();
 }
 
 QString ArchiveWriter::failure() const

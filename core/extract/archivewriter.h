@@ -20,7 +20,7 @@ class GzipMembers;
 // see GzipMembers, and Zstandard on threads of its own) or ".zip" (deflated at zip's default
 // level); an archive written to standard output ("-") is a tar. Folders are 0755 and files 0644, every entry of the one modification time, and
 // of no owner. Each call says why it failed, or nothing; after a failure the archive is broken
-// and only to be thrown away.
+// and only to be thrown away. An archive destroyed before close() is left without its end.
 //
 // Names are UTF-8, as the folder export's are whatever the locale (QFile::encodeName); libarchive
 // translates them by the locale's character set, so the writer sets a UTF-8 character set
@@ -66,6 +66,7 @@ private:
     const struct timespec modified;
     const Format format;
     std::unique_ptr<GzipMembers> gzip;
+    bool closed = false;
 };
 
 #endif

@@ -9,12 +9,30 @@
 
 namespace {
 
-// Designs converted at once by one thread: few enough that the reader soon has the first,
-// enough that the threads and the reader meet seldom.
-constexpr size_t BatchDesigns = 32;
+// A batch ends after this many designs or records, whichever comes first: enough that the
+// threads and the reader meet seldom, few enough records that a batch's bytes stay under a
+// mebibyte, unless one design alone has more.
+constexpr size_t BatchDesigns = 128;
+constexpr qint64 BatchRecords = 65536;
 // Batches converted ahead: enough to keep the reader busy while a thread reads a large design,
-// few enough that a window of large designs stays a small part of memory.
+// few enough that their bytes stay a small part of memory.
 constexpr size_t WindowBatches = 16;
+
+// Where each batch of files begins, and after the last, where the files end.
+std::vector<size_t> batchStartsOf(const std::vector<ExportPlan::File> &files)
+{
+    std::vector<size_t> starts;
+    qint64 records = 0;
+    for (size_t file = 0; file < files.size(); ++file) {
+        if (starts.empty() || file - starts.back() == BatchDesigns || records >= BatchRecords) {
+            starts.push_back(file);
+            records = 0;
+        }
+        records += std::max<qint32>(files[file].recordCount, 0);
+    }
+    starts.push_back(files.size());
+    return starts;
+}
 
 } // namespace
 
@@ -25,7 +43,8 @@ DesignConversions::DesignConversions(const std::vector<ExportPlan::File> &files,
     , dataFile(dataFile)
     , dataAtOpen(dataAtOpen)
     , dataProblem(dataProblem)
-    , batchCount((files.size() + BatchDesigns - 1) / BatchDesigns)
+    , batchStarts(batchStartsOf(files))
+    , batchCount(batchStarts.size() - 1)
     , window(WindowBatches)
     , ready(WindowBatches, false)
 {
@@ -96,8 +115,8 @@ void DesignConversions::convertAhead()
 
 DesignConversions::Batch DesignConversions::convertBatch(size_t batch)
 {
-    const size_t begin = batch * BatchDesigns;
-    const size_t end = std::min(begin + BatchDesigns, files.size());
+    const size_t begin = batchStarts[batch];
+    const size_t end = batchStarts[batch + 1];
     Batch converted;
     converted.reserve(end - begin);
     for (size_t file = begin; file < end; ++file)

@@ -16,9 +16,9 @@
 
 // The .mlt bytes of a plan's designs, converted (MltConversion) ahead of one reader that takes
 // them in plan order, on a few export threads while the reader writes the ones before, as an
-// archive's single stream wants them. The threads take batches of a few dozen designs, so that
-// they meet the reader once a batch rather than once a design; at most a window of batches
-// waits converted at a time. A batch the threads have not reached when it is asked for is
+// archive's single stream wants them. The threads take batches of up to 128 designs and 65,536
+// records (one design of more is a batch alone), so that they meet the reader once a batch
+// rather than once a design; at most a window of 16 batches waits converted at a time. A batch the threads have not reached when it is asked for is
 // converted by the reader itself, so that the conversions go on, more slowly, where the system
 // gives no thread.
 //
@@ -69,6 +69,7 @@ private:
     const StoreSnapshot::File dataAtOpen;
     const QString dataProblem;
     std::atomic<bool> changed{false};
+    const std::vector<size_t> batchStarts; // of each batch in files, then files' end
     const size_t batchCount;
     std::atomic<size_t> claimed{0}; // the next batch a conversion is started for
     std::mutex lock;
