@@ -63,8 +63,12 @@ int ArchiveCommand::run(const StoreSnapshot &store, const QByteArray &payload, c
                       "change are not in the archive. Export again."));
     }
     if (interruption != 0) {
-        printError(exportJob.wasCancelled() ? tr("interrupted: no archive was written")
-                                            : tr("interrupted once %1 was complete").arg(name));
+        if (!exportJob.wasCancelled())
+            printError(tr("interrupted once %1 was complete").arg(name));
+        else if (name == QLatin1String("-"))
+            printError(tr("interrupted: the archive on standard output is cut short"));
+        else
+            printError(tr("interrupted: no archive was written"));
         return 128 + interruption;
     }
     return exported ? 0 : 1;

@@ -15,7 +15,8 @@ class ArchiveExportJob;
 // terminal, failures on standard error and exit statuses: 0 when everything is in the archive,
 // 1 when anything failed (no archive is left when the archive itself could not be written),
 // 2 for a name that is no archive's or a folder that cannot take it (then nothing is written),
-// and 128 + the signal's number when SIGINT or SIGTERM cancelled it (no archive is left).
+// and 128 + the signal's number when SIGINT or SIGTERM cancelled it (no archive is left; on
+// standard output, the archive stops without its end).
 class ArchiveCommand : public QObject
 {
     Q_OBJECT
