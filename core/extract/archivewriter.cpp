@@ -1,5 +1,6 @@
 #include "archivewriter.h"
 
+#include "fullwrite.h"
 #include "gzipmembers.h"
 #include "systemerror.h"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <clocale>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,20 +57,27 @@ bool ArchiveWriter::formatOf(const QString &name, Format &format)
     return false;
 }
 
-ssize_t ArchiveWriter::writeCompressed(struct archive *archive, void *writer, const void *data,
-                                       size_t size)
+ssize_t ArchiveWriter::writeOut(struct archive *archive, void *writer, const void *data,
+                                size_t size)
 {
-    const int error =
-        static_cast<ArchiveWriter *>(writer)->gzip->write(static_cast<const char *>(data), size);
+    auto *self = static_cast<ArchiveWriter *>(writer);
+    if (self->abandoned)
+        return ssize_t(size);
+    const char *bytes = static_cast<const char *>(data);
+    const int error = self->gzip ? self->gzip->write(bytes, size)
+                                 : FullWrite::write(self->fd, bytes, qsizetype(size));
     if (error == 0)
         return ssize_t(size);
     archive_set_error(archive, error, "%s", qPrintable(SystemError::text(error)));
     return -1;
 }
 
-int ArchiveWriter::finishCompressed(struct archive *archive, void *writer)
+int ArchiveWriter::finishOut(struct archive *archive, void *writer)
 {
-    const int error = static_cast<ArchiveWriter *>(writer)->gzip->finish();
+    auto *self = static_cast<ArchiveWriter *>(writer);
+    if (self->abandoned || !self->gzip)
+        return ARCHIVE_OK;
+    const int error = self->gzip->finish();
     if (error == 0)
         return ARCHIVE_OK;
     archive_set_error(archive, error, "%s", qPrintable(SystemError::text(error)));
@@ -106,10 +116,10 @@ ArchiveWriter::ArchiveWriter(Format format, const struct timespec &modified)
 
 ArchiveWriter::~ArchiveWriter()
 {
-    // An archive not closed is abandoned as it is: no end is written to a stream cut short,
-    // so that whoever reads it is told that it is.
-    if (!closed)
-        archive_write_fail(written.get());
+    // An archive not closed is abandoned as it is: what libarchive still writes as it goes
+    // (the rest of a block, the end) goes nowhere, so that whoever reads a stream cut short is
+    // told that it is.
+    abandoned = !closed;
     written.reset();
     gzip.reset();
     if (utf8) {
@@ -120,17 +130,22 @@ ArchiveWriter::~ArchiveWriter()
 
 QString ArchiveWriter::open(int fd)
 {
-    int opened = ARCHIVE_OK;
+    this->fd = fd;
     if (format == Format::TarGzip) {
         gzip = std::make_unique<GzipMembers>(fd,
                                              std::clamp(QThread::idealThreadCount(), 1,
                                                         MaxCompressingThreads));
-        opened = archive_write_open2(written.get(), this, nullptr, writeCompressed,
-                                     finishCompressed, nullptr);
-    } else {
-        opened = archive_write_open_fd(written.get(), fd);
     }
-    return opened == ARCHIVE_OK ? QString() : failure();
+    // As archive_write_open_fd() does: a file ends where the archive does, a pipe or a device
+    // gets whole blocks.
+    struct stat status;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    archive_write_set_bytes_in_last_block(written.get(), regular ? 1 : 0);
+    if (archive_write_open2(written.get(), this, nullptr, writeOut, finishOut, nullptr)
+        != ARCHIVE_OK) {
+        return failure();
+    }
+    return QString();
 }
 
 QString ArchiveWriter::addFolder(const QByteArray &path)

@@ -50,10 +50,9 @@ public:
     QString close();
 
 private:
-    // libarchive's writer and closer of a tar that GzipMembers compresses.
-    static ssize_t writeCompressed(struct archive *archive, void *writer, const void *data,
-                                   size_t size);
-    static int finishCompressed(struct archive *archive, void *writer);
+    // libarchive's writer and closer: to the file descriptor, or through GzipMembers.
+    static ssize_t writeOut(struct archive *archive, void *writer, const void *data, size_t size);
+    static int finishOut(struct archive *archive, void *writer);
     QString failure() const;
 
     struct Freeing
@@ -66,7 +65,9 @@ private:
     const struct timespec modified;
     const Format format;
     std::unique_ptr<GzipMembers> gzip;
+    int fd = -1;
     bool closed = false;
+    bool abandoned = false; // destroyed before close(): nothing more is written
 };
 
 #endif
