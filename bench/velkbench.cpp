@@ -4,7 +4,7 @@
 //   velkbench                 the full run, two or three minutes
 //   velkbench --quick         smaller sizes, three runs per figure
 //   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export,
-//                             find or existing (the survey before an export)
+//                             find, existing (the survey before an export) or archive
 //                             (repeatable)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
@@ -25,6 +25,7 @@
 // The sections live in files of their own: timing (medians, memory), stores (catalogues, store
 // shapes, records, the floor's tree), scenarios (each measurement) and report (the table).
 
+#include "archivebench.h"
 #include "report.h"
 #include "scenarios.h"
 #include "stores.h"
@@ -107,10 +108,10 @@ Options parseOptions(const QStringList &arguments)
         }
     }
     for (const QString &scenario : options.only) {
-        if (!QStringList{"load", "memory", "convert", "export", "find", "existing"}.contains(
-                scenario))
-            fail(QStringLiteral(
-                     "unknown scenario %1 (load, memory, convert, export, find, existing)")
+        if (!QStringList{"load", "memory", "convert", "export", "find", "existing", "archive"}
+                 .contains(scenario))
+            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export, find, "
+                                "existing, archive)")
                      .arg(scenario));
     }
     return options;
@@ -348,6 +349,24 @@ int runBenchmarks(const Options &options)
         notes.append(QStringLiteral("4 Find: goals of 50 ms a keystroke and 300 ms for the first "
                                     "search on 1,000,000 designs; the floor is QString::contains, "
                                     "letter case aside, over every item's text."));
+    }
+
+    if (options.wants("archive")) {
+        const qint64 designs = options.size.value_or(options.quick ? 10000 : 100000);
+        checkSize(designs, 100, "archive");
+        const QString folder = work + QStringLiteral("/archive-%1").arg(designs);
+        const QString storeFolder = folder + QStringLiteral("/store");
+        makeExport(int(designs), storeFolder);
+        for (const ArchivePair &pair : archivePairs()) {
+            const Medians times = measureArchiveExport(storeFolder, folder, pair, options.runs);
+            addRow(
+                QStringLiteral("5 velk-export --archive *%1 against --to, then %2")
+                    .arg(pair.suffix,
+                         pair.archiveOf.mid(0, pair.archiveOf.size() - 2).join(QLatin1Char(' '))),
+                number(designs) + QStringLiteral(" designs"), duration(times.ours),
+                duration(times.floor), times.ours / times.floor, 0.5);
+        }
+        QDir(folder).removeRecursively();
     }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "

@@ -233,8 +233,13 @@ int ExportCommand::run(const QStringList &arguments)
         {QStringLiteral("n"), QStringLiteral("dry-run")},
         tr("export: write nothing; print the path of every folder and file the export would "
            "make, in the order it would make them."));
-    const QList<QCommandLineOption> options{store,     json,  nul,     to,       all,   itemsFrom,
-                                            wildcards, quiet, verbose, existing, dryRun};
+    const QCommandLineOption archive(QStringLiteral("archive"),
+                                     tr("export: into this archive instead of --to (.tar, "
+                                        ".tar.gz, .tar.xz, .tar.zst, .zip; - for a tar on "
+                                        "standard output)."),
+                                     tr("FILE"));
+    const QList<QCommandLineOption> options{store,     json,  nul,     to,       all,    itemsFrom,
+                                            wildcards, quiet, verbose, existing, dryRun, archive};
     parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("command"), tr("list or export"));
     parser.addPositionalArgument(QStringLiteral("items"), tr("export: the items to export"),
@@ -260,12 +265,15 @@ int ExportCommand::run(const QStringList &arguments)
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
     const bool exportOnly = parser.isSet(to) || parser.isSet(all) || parser.isSet(itemsFrom)
         || parser.isSet(wildcards) || parser.isSet(verbose) || parser.isSet(existing)
-        || parser.isSet(dryRun);
+        || parser.isSet(dryRun) || parser.isSet(archive);
     const bool listing = command == QLatin1String("list") && positional.isEmpty() && !exportOnly
         && !(parser.isSet(json) && parser.isSet(nul));
     const bool itemsGiven = !positional.isEmpty() || parser.isSet(itemsFrom);
-    const bool exporting = command == QLatin1String("export") && parser.isSet(to)
-        && !parser.isSet(json) && itemsGiven != parser.isSet(all);
+    // An archive is written whole, in place of a folder: it has no files there already.
+    const bool toArchive = parser.isSet(archive);
+    const bool exporting = command == QLatin1String("export") && parser.isSet(to) != toArchive
+        && !parser.isSet(json) && itemsGiven != parser.isSet(all)
+        && !(toArchive && (parser.isSet(existing) || parser.isSet(dryRun)));
     if ((listing || exporting) && storeFolder.isEmpty()) {
         printError(StoreSearch::noneFound());
         return UsageError;
@@ -284,7 +292,8 @@ int ExportCommand::run(const QStringList &arguments)
             return UsageError;
         }
         exportOptions.dryRun = parser.isSet(dryRun);
-        exportOptions.toFolder = parser.value(to);
+        exportOptions.toFolder = toArchive ? parser.value(archive) : parser.value(to);
+        exportOptions.toArchive = toArchive;
         exportOptions.all = parser.isSet(all);
         exportOptions.wildcards = parser.isSet(wildcards);
         exportOptions.quiet = parser.isSet(quiet);
@@ -293,8 +302,8 @@ int ExportCommand::run(const QStringList &arguments)
             return UsageError;
         return exportItems(storeFolder, exportOptions);
     }
-    printError(tr("usage: velk-export [--store FOLDER] list [--json | --null] | export --to "
-                  "FOLDER (ITEM... | --items-from FILE | --all); see --help"));
+    printError(tr("usage: velk-export [--store FOLDER] list [--json | --null] | export (--to "
+                  "FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); see --help"));
     return UsageError;
 }
 
@@ -352,6 +361,7 @@ void ExportCommand::interrupt(int signal)
         interruption = signal;
     if (job)
         job->cancel();
+    archiveCommand.interrupt(signal);
 }
 
 int ExportCommand::list(const QString &storeFolder, ListForm form)
@@ -388,6 +398,13 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
         printError(tr("cannot read the design store in %1: %2").arg(storeFolder, problem));
         return UsageError;
     }
+    if (options.toArchive) {
+        const QString refusal = ArchiveCommand::refusal(options.toFolder);
+        if (!refusal.isEmpty()) {
+            printError(refusal);
+            return UsageError;
+        }
+    }
 
     // The items in the order given, as if selected in that order and dropped on the folder.
     ItemSelection selection;
@@ -406,6 +423,10 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     DragPayload payload;
     for (const ItemSelection::Item &item : selected)
         payload.writeItem(item.node, [](const QString &) {});
+    if (options.toArchive) {
+        return archiveCommand.run(snapshot, payload.toBytes(), toFolder, options.quiet,
+                                  interruption);
+    }
     ExportRequest request(snapshot, payload.toBytes(), toFolder);
     request.setExistingFiles(options.existing);
     if (options.dryRun)

@@ -1,6 +1,7 @@
 #ifndef EXPORTCOMMAND_H
 #define EXPORTCOMMAND_H
 
+#include "archivecommand.h"
 #include "existingfiles.h"
 
 #include <QCommandLineOption>
@@ -19,6 +20,7 @@ class ItemSelection;
 //   velk-export [--store FOLDER] export --to FOLDER [--wildcards] [--verbose] ITEM...
 //   velk-export [--store FOLDER] export --to FOLDER ... --items-from FILE [--null] [ITEM...]
 //   velk-export [--store FOLDER] export --to FOLDER [--verbose] --all
+//   velk-export [--store FOLDER] export --archive FILE (ITEM... | --all)   (see ArchiveCommand)
 //
 // list prints each item's path with every name escaped (CataloguePath), so that each line
 // given back as an ITEM exports exactly that item; --json gives the names exact and each
@@ -66,6 +68,7 @@ private:
         bool verbose = false;
         ExistingFiles existing = ExistingFiles::Replace;
         bool dryRun = false;
+        bool toArchive = false; // toFolder names an archive to write (ArchiveCommand)
     };
 
     int list(const QString &storeFolder, ListForm form);
@@ -76,6 +79,7 @@ private:
                              const QStringList &positional, bool nul, QStringList &items);
 
     QPointer<ExportJob> job;
+    ArchiveCommand archiveCommand;
     int interruption = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +87,8 @@ private slots:
     void exportToAsksAboutAFileWithOtherContent();
     void exportToChoosesAFolderStartingAtTheLastOne();
     void nothingSelectedOpensNoChooser();
+    void exportAsArchiveWritesWhatADropWrites_data();
+    void exportAsArchiveWritesWhatADropWrites();
     void contextMenuKeysOpenTheMenu_data();
     void contextMenuKeysOpenTheMenu();
     void rightClickOpensTheMenu();
@@ -299,6 +302,58 @@ void TestCatalogueActions::nothingSelectedOpensNoChooser()
     QVERIFY(!window->findChild<QFileDialog *>());
 }
 
+void TestCatalogueActions::exportAsArchiveWritesWhatADropWrites_data()
+{
+    QTest::addColumn<QString>("typed");   // into the chooser's name field
+    QTest::addColumn<QString>("archive"); // the archive's name
+    QTest::newRow("a name of a format") << "designs.tar.xz"
+                                        << "designs.tar.xz";
+    QTest::newRow("a name of none: the filter's") << "designs"
+                                                  << "designs.zip";
+}
+
+// Export as Archive… from the context menu asks for a name and writes the archive of what a
+// drop of the selection writes.
+void TestCatalogueActions::exportAsArchiveWritesWhatADropWrites()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, archive);
+    const QString chosen = folders->filePath(QStringLiteral("chosen"));
+    const QString extracted = folders->filePath(QStringLiteral("extracted"));
+    const QString reference = folders->filePath(QStringLiteral("reference"));
+    for (const QString &folder : {chosen, extracted, reference})
+        QVERIFY(QDir().mkpath(folder));
+    select({{"G"}, {"H", "S", "F"}});
+
+    QMenu *menu = openMenuWith(catalogue, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu).value(1), QStringLiteral("Export as Archive…"));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QFileDialog *chooser = nullptr;
+    QTRY_VERIFY((chooser = window->findChild<QFileDialog *>("exportArchiveChooser")));
+    QVERIFY(chooser->isVisible());
+    chooser->setDirectory(chosen);
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, typed);
+    QTest::keyClick(name, Qt::Key_Return);
+
+    const QString path = chosen + QLatin1Char('/') + archive;
+    QTRY_VERIFY(QFile::exists(path));
+    QTRY_VERIFY(!window->findChild<QFileDialog *>("exportArchiveChooser"));
+    QProcess bsdtar;
+    bsdtar.setWorkingDirectory(extracted);
+    bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), path});
+    QVERIFY(bsdtar.waitForFinished());
+    QCOMPARE(bsdtar.exitCode(), 0);
+    QCOMPARE(treeOf(extracted), dropped(reference));
+    QCOMPARE(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{archive});
+}
+
 void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
 {
     QTest::addColumn<int>("key");
@@ -306,11 +361,11 @@ void TestCatalogueActions::contextMenuKeysOpenTheMenu_data()
     QTest::addColumn<bool>("lastFolder");
     QTest::addColumn<int>("actionCount");
     QTest::newRow("Shift+F10, no last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 2;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 3;
     QTest::newRow("Menu, no last folder")
-        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 2;
+        << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false << 3;
     QTest::newRow("Shift+F10, a last folder")
-        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 3;
+        << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 4;
 }
 
 void TestCatalogueActions::contextMenuKeysOpenTheMenu()
@@ -355,7 +410,8 @@ void TestCatalogueActions::rightClickOpensTheMenu()
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(actionTexts(menu),
-             (QStringList{QStringLiteral("Export to…"), QStringLiteral("Copy")}));
+             (QStringList{QStringLiteral("Export to…"), QStringLiteral("Export as Archive…"),
+                          QStringLiteral("Copy")}));
     menu->close();
 }
 

@@ -5,6 +5,7 @@
 #include "systemerror.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,7 @@ ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles exist
     : dropHandle(dropFolder)
     , existing(existing)
     , making(making)
+    , onDisk(true)
     , fileNames(dropFolder, FolderAttributes::system(),
                 making == Making::Folders ? NameClaims::Asking::FileSystem
                                           : NameClaims::Asking::WithoutWriting)
@@ -53,6 +55,19 @@ ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles exist
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
     if (making == Making::Folders)
         leftovers.removeIn(dropFolder, identity);
+}
+
+ExportPlan::ExportPlan(const FileSystemNaming &naming)
+    : dropHandle(-1)
+    , existing(ExistingFiles::Replace)
+    , making(Making::Folders)
+    , onDisk(false)
+    , fileNames(-1)
+{
+    placedFolders.emplace_back();
+    // A folder in no file system is told by its path, so that two folder entries of one name
+    // share their names, as the one folder they make on disk does.
+    placement.push_back({-1, QByteArray(), 0, QByteArrayLiteral("/"), naming});
 }
 
 void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
@@ -136,6 +151,22 @@ bool ExportPlan::isDropFolder(int folder) const
     return folder == DropFolder;
 }
 
+std::vector<QByteArray> ExportPlan::folderPaths() const
+{
+    std::vector<QByteArray> paths;
+    QSet<QByteArray> seen;
+    for (size_t folder = 1; folder < placement.size(); ++folder) {
+        if (!placedFolders[folder].failure.isEmpty() || placement[folder].name.isEmpty())
+            continue;
+        const QByteArray path = pathOf(int(folder));
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 int ExportPlan::openFolder(int folder, QString &failure) const
 {
     if (!placedFolders[size_t(folder)].failure.isEmpty()) {
@@ -197,7 +228,7 @@ void ExportPlan::leaveFolder()
     }
     // Entries go into it again: opened again, or failed with the reason it cannot be.
     Folder &folder = placedFolders[size_t(currentFolder)];
-    if (handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
+    if (onDisk && handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
         QString failure;
         folder.handle.reset(openFolder(currentFolder, failure));
         folder.failure = failure;
@@ -215,6 +246,11 @@ int ExportPlan::handleOf(int folder) const
     return folder == DropFolder ? dropHandle : placedFolders[size_t(folder)].handle.get();
 }
 
+bool ExportPlan::takesEntries(int folder) const
+{
+    return onDisk ? handleOf(folder) >= 0 : placedFolders[size_t(folder)].failure.isEmpty();
+}
+
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
@@ -228,7 +264,7 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         planFailures.push_back({sequence, design.name, reason, currentFolder,
                                 QFile::encodeName(component + QLatin1String(".mlt"))});
     };
-    if (handle < 0 && !missing) {
+    if (!missing && !takesEntries(currentFolder)) {
         fail(placedFolders[size_t(currentFolder)].failure);
         return;
     }
@@ -292,8 +328,15 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     bool missing = false;
     if (placedFolders[size_t(parent)].missing) {
         missing = true;
-    } else if (parentHandle < 0) {
+    } else if (!takesEntries(parent)) {
         failure = placedFolders[size_t(parent)].failure;
+    } else if (!onDisk && pathLength < PATH_MAX) {
+        const PlacedFolder &place = placement[size_t(parent)];
+        const QByteArray identity = name.isEmpty() ? place.identity : place.identity + name + '/';
+        const FileSystemNaming naming = place.naming; // a copy: placement grows
+        placedFolders.emplace_back();
+        placement.push_back({parent, name, pathLength, identity, naming});
+        return int(placedFolders.size() - 1);
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
         handle = FolderOpening::again(parentHandle, error);

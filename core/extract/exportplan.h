@@ -50,6 +50,11 @@
 // one the drop would make, and so is everything in it. enteredFolders() then lists every folder
 // of the drop once. A survey of what is there already (Making::NothingPlanningMissing) plans no
 // design in a folder that is not there: only files that may be there are named.
+//
+// A plan made in no folder (an archive's) places and names the same tree without a file system:
+// nothing is made or opened, every folder takes names as the naming given says and compares
+// them byte for byte, as a folder on ext4 or tmpfs does, and paths are counted from the tree's
+// top.
 class ExportPlan
 {
     Q_DECLARE_TR_FUNCTIONS(ExportPlan)
@@ -92,6 +97,8 @@ public:
     enum class Making { Folders, Nothing, NothingPlanningMissing };
     ExportPlan(int dropFolder, qsizetype pathLength,
                ExistingFiles existing = ExistingFiles::Replace, Making making = Making::Folders);
+    // A plan in no folder, of names as naming takes them.
+    explicit ExportPlan(const FileSystemNaming &naming);
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
@@ -112,6 +119,9 @@ public:
     // The file's name with the number n (from 2), as a later design of its name gets it in its
     // folder. Safe on any thread.
     QByteArray numberedName(const File &file, int n) const;
+    // The paths of the folders the plan made or entered beneath the drop folder, each once,
+    // every folder after the one it lies in, leaving out those that failed.
+    std::vector<QByteArray> folderPaths() const;
     // What could not even be planned, in payload order.
     const std::vector<Failure> &failures() const;
     // The folders made or found directly in the drop folder, each once, in payload order.
@@ -153,12 +163,15 @@ private:
     int makeFolder(int parent, const QByteArray &name, QString &failure);
     // The open handle of the folder, or -1.
     int handleOf(int folder) const;
+    // Whether entries can go into the folder: it is open, or, in no folder, did not fail.
+    bool takesEntries(int folder) const;
     // The naming of the folder's file system, asked once for each device of the drop.
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
 
     const int dropHandle;
     const ExistingFiles existing;
     const Making making;
+    const bool onDisk;                   // false: a plan in no folder
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
     std::vector<File> plannedFiles;

@@ -31,7 +31,8 @@ public:
     // The store as the payload was made from it; null: not checked.
     StoreSnapshot store() const;
     QByteArray payload() const;
-    // The folder the payload's tree is exported into.
+    // The folder the payload's tree is exported into; for an archive export
+    // (ArchiveExportJob), the archive's file.
     QString destination() const;
     // The same request into folder instead.
     ExportRequest withDestination(const QString &folder) const;

@@ -208,7 +208,8 @@ int NameClaims::take(int handle, const QByteArray &identity, int folder,
     if (entries == Entries::Count && ExistingFile::isThere(handle, entryName))
         return EEXIST;
     int error = 0;
-    const bool folding = folds(handle, identity, folder, error);
+    // A claim in no drop folder (an archive's tree) compares names byte for byte.
+    const bool folding = dropFolder >= 0 && folds(handle, identity, folder, error);
     if (folding && asking == Asking::WithoutWriting) {
         const QByteArray foldedKey = identity + '\0'
             + QFile::decodeName(entryName).toCaseFolded().toUtf8();

@@ -32,7 +32,8 @@
 // itself says whether a name is taken. The hidden folder has one name in every folder of the
 // drop, so that a folder reached by two names that the file system folds into one finds it
 // too, even where the file system gives the two a different identity (FUSE's exFAT does).
-// release() removes them again.
+// release() removes them again. A folder given as handle -1 is in no file system (an archive's
+// tree): its names are compared byte for byte.
 //
 // So that a drop that is killed leaves nothing that a later one cannot tell from a live drop's
 // (see Leftovers), a hidden folder is locked (flock) while names are taken in it, and before the
@@ -48,7 +49,8 @@
 class NameClaims
 {
 public:
-    // dropFolder: an open handle on the drop folder, open until release(); folderAttributes:
+    // dropFolder: an open handle on the drop folder, open until release(), or -1 for names in
+    // no file system (an archive's tree), which are compared byte for byte; folderAttributes:
     // where each folder's casefold flag is read.
     enum class Asking { FileSystem, WithoutWriting };
     explicit NameClaims(int dropFolder,

@@ -1,5 +1,6 @@
 #include "catalogueactions.h"
 
+#include "archivechooser.h"
 #include "dragpayload.h"
 #include "dragstore.h"
 #include "existingfilesquestion.h"
@@ -44,18 +45,23 @@ CatalogueActions::CatalogueActions(VELKView *catalogue, ExportRunner *runner)
     , exportToAction(new QAction(tr("Export to…"), this))
     , exportToLastAction(new QAction(this))
     , copyAction(new QAction(tr("Copy"), this))
+    , exportArchiveAction(new QAction(tr("Export as Archive…"), this))
 {
     exportToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportToLastAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    exportArchiveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
     copyAction->setShortcut(QKeySequence::Copy);
-    for (QAction *action : {exportToAction, exportToLastAction, copyAction}) {
+    for (QAction *action : {exportToAction, exportToLastAction, exportArchiveAction, copyAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         catalogue->addAction(action);
     }
     connect(exportToAction, &QAction::triggered, this, &CatalogueActions::chooseFolder);
     connect(exportToLastAction, &QAction::triggered, this, &CatalogueActions::exportToLastFolder);
     connect(copyAction, &QAction::triggered, this, &CatalogueActions::copy);
-    auto *menu = new ViewContextMenu(catalogue, {exportToAction, exportToLastAction, copyAction});
+    connect(exportArchiveAction, &QAction::triggered, this, &CatalogueActions::chooseArchive);
+    auto *menu =
+        new ViewContextMenu(catalogue,
+                            {exportToAction, exportToLastAction, exportArchiveAction, copyAction});
     // The last folder may have gone since the selection last changed.
     connect(menu, &ViewContextMenu::aboutToShow, this, &CatalogueActions::updateActions);
     // A tree widget keeps its one model, and with it its selection model.
@@ -86,20 +92,34 @@ std::unique_ptr<QMimeData> CatalogueActions::selectionData(QStringList *names) c
     return data;
 }
 
-void CatalogueActions::exportTo(const QString &folder)
+std::optional<ExportRequest> CatalogueActions::requestFor(const QString &destination) const
 {
     const std::unique_ptr<QMimeData> data = selectionData();
     if (!data)
+        return std::nullopt;
+    const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
+    return ExportRequest(dragged ? *dragged : catalogue->loadedStore(),
+                         data->data(DragPayload::mimeType), destination);
+}
+
+void CatalogueActions::exportTo(const QString &folder)
+{
+    const std::optional<ExportRequest> request = requestFor(folder);
+    if (!request)
         return;
     LastExportFolder::remember(folder);
     updateActions();
-    const std::optional<StoreSnapshot> dragged = DragStore::of(data.get());
-    const ExportRequest request(dragged ? *dragged : catalogue->loadedStore(),
-                                data->data(DragPayload::mimeType), folder);
     if (const std::optional<ExportRequest> answered =
-            ExistingFilesQuestion::ask(catalogue->window(), request)) {
+            ExistingFilesQuestion::ask(catalogue->window(), *request)) {
         runner->run(*answered);
     }
+}
+
+// An archive is written whole under a new name: there is no file in it to ask about.
+void CatalogueActions::exportAsArchive(const QString &archive)
+{
+    if (const std::optional<ExportRequest> request = requestFor(archive))
+        runner->runIntoArchive(*request);
 }
 
 // Without a drag-out exporter the catalogue's data offers no files, and the names are set as
@@ -138,6 +158,20 @@ void CatalogueActions::chooseFolder()
     dialog->open();
 }
 
+void CatalogueActions::chooseArchive()
+{
+    if (catalogue->selectionModel()->selectedIndexes().isEmpty())
+        return;
+    const QString last = LastExportFolder::path();
+    auto *chooser = new ArchiveChooser(catalogue->window(),
+                                       last.isEmpty() ? QDir::homePath() : last);
+    // Exported once the chooser has closed, so that the export's progress shows over the
+    // window alone.
+    connect(chooser, &ArchiveChooser::chosen, this, &CatalogueActions::exportAsArchive,
+            Qt::QueuedConnection);
+    chooser->open();
+}
+
 void CatalogueActions::exportToLastFolder()
 {
     const QString last = LastExportFolder::path();
@@ -151,6 +185,7 @@ void CatalogueActions::updateActions()
     const QString last = LastExportFolder::path();
     exportToAction->setEnabled(selection);
     copyAction->setEnabled(selection);
+    exportArchiveAction->setEnabled(selection);
     exportToLastAction->setText(tr("Export to \"%1\"").arg(shownFolder(last)));
     exportToLastAction->setVisible(!last.isEmpty());
     exportToLastAction->setEnabled(selection && !last.isEmpty());

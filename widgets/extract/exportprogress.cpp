@@ -1,5 +1,6 @@
 #include "exportprogress.h"
 
+#include "archiveexportjob.h"
 #include "exportjob.h"
 
 #include <QApplication>
@@ -37,6 +38,18 @@ bool isUserInput(QEvent::Type type)
 } // namespace
 
 ExportProgress::ExportProgress(ExportJob *job, QWidget *window)
+    : ExportProgress(static_cast<QObject *>(job), window)
+{
+    follow(job);
+}
+
+ExportProgress::ExportProgress(ArchiveExportJob *job, QWidget *window)
+    : ExportProgress(static_cast<QObject *>(job), window)
+{
+    follow(job);
+}
+
+ExportProgress::ExportProgress(QObject *job, QWidget *window)
     : QObject(job)
     , window(window)
 {
@@ -46,13 +59,21 @@ ExportProgress::ExportProgress(ExportJob *job, QWidget *window)
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
     dialog->setValue(0); // starts the half second after which the dialog shows itself
-    connect(dialog, &QProgressDialog::canceled, job, &ExportJob::cancel);
-    connect(job, &ExportJob::progressed, dialog, [this](int done, int planned) {
-        dialog->setMaximum(planned);
-        dialog->setValue(done);
-        dialog->setLabelText(tr("Exporting designs: %L1 of %L2").arg(done).arg(planned));
-    });
     qApp->installEventFilter(this);
+}
+
+template<class Job>
+void ExportProgress::follow(Job *job)
+{
+    connect(dialog, &QProgressDialog::canceled, job, &Job::cancel);
+    connect(job, &Job::progressed, this, &ExportProgress::showProgress);
+}
+
+void ExportProgress::showProgress(int done, int planned)
+{
+    dialog->setMaximum(planned);
+    dialog->setValue(done);
+    dialog->setLabelText(tr("Exporting designs: %L1 of %L2").arg(done).arg(planned));
 }
 
 ExportProgress::~ExportProgress()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class ArchiveExportJob;
 class ExportJob;
 class QProgressDialog;
 class QWidget;
@@ -13,13 +14,14 @@ class QWidget;
 // takes no input from the user, so that no second drag can start, but it repaints, and it can
 // still be closed, which cancels the export. (A window under a modal dialog could not be closed,
 // so the dialog itself is not modal; the filter gives the window the same stillness.)
-// Lives as long as the job it shows, as its child.
+// Lives as long as the job it shows, as its child: a folder export's or an archive export's.
 class ExportProgress : public QObject
 {
     Q_OBJECT
 
 public:
     ExportProgress(ExportJob *job, QWidget *window);
+    ExportProgress(ArchiveExportJob *job, QWidget *window);
     ~ExportProgress() override;
 
 protected:
@@ -27,6 +29,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ExportProgress(QObject *job, QWidget *window);
+    // Follows the job's progress, and cancels it from the dialog.
+    template<class Job>
+    void follow(Job *job);
+    void showProgress(int done, int planned);
+
     QWidget *window;
     QPointer<QProgressDialog> dialog;
 };

@@ -1,5 +1,6 @@
 #include "exportrunner.h"
 
+#include "archiveexportjob.h"
 #include "desktopnotification.h"
 #include "exportjob.h"
 #include "exportnotice.h"
@@ -20,6 +21,20 @@ ExportRunner::~ExportRunner() = default;
 ExportOutcome ExportRunner::run(const ExportRequest &request)
 {
     return runJob(request, Reload::BeforeWarning, nullptr);
+}
+
+ExportOutcome ExportRunner::runIntoArchive(const ExportRequest &request)
+{
+    ArchiveExportJob job(request);
+    new ExportProgress(&job, window);
+    QElapsedTimer clock;
+    clock.start();
+    job.run();
+    ExportOutcome outcome = job.outcome();
+    if (!ExportWarning::isCalledFor(outcome))
+        announce(request.destination(), {}, outcome, clock.elapsed());
+    end(outcome, Reload::BeforeWarning);
+    return outcome;
 }
 
 QStringList ExportRunner::runForDragTarget(const ExportRequest &request)

@@ -9,9 +9,10 @@
 
 class QWidget;
 
-// Runs exports for a window, one at a time, each to its end: makes the job (ExportJob), shows
-// its progress over the window (ExportProgress), and, when something failed or the store had
-// changed, the one warning (ExportWarning). An export that ends without a warning (done, or
+// Runs exports for a window, one at a time, each to its end: makes the job (ExportJob, or
+// ArchiveExportJob for an export into an archive), shows its progress over the window
+// (ExportProgress), and, when something failed or the store had changed, the one warning
+// (ExportWarning). An export that ends without a warning (done, or
 // cancelled) is announced by exportEnded() for the notice over the folder tree, and, when it
 // took LongExportMs or more (or what setLongExportMs() set) while the window was not the
 // active one, told to the desktop too (DesktopNotification). An export that found the design
@@ -33,6 +34,8 @@ public:
 
     // A drop's export.
     ExportOutcome run(const ExportRequest &request);
+    // The export into the archive that the request's destination names.
+    ExportOutcome runIntoArchive(const ExportRequest &request);
     // The export that a drag target asks for: the paths of what it made directly in the
     // request's destination, in payload order.
     QStringList runForDragTarget(const ExportRequest &request);

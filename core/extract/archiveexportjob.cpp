@@ -1,0 +1,273 @@
+// The phases of one archive export, in the order they run:
+//
+//   check the store    open the store's data file and compare it and the index with the store
+//                      the request expects (checkStore)
+//   open the archive   the part file beside the archive's name, and the format its name asks
+//                      for (ArchiveFile, ArchiveWriter)
+//   plan               walk the payload and name its folders and files as a drop would, in no
+//                      folder (ExportPlan)
+//   write              every folder, then every design in payload order, converted ahead on a
+//                      few export threads (DesignConversions), each design only while the
+//                      data file is unchanged
+//   put in place       close the archive and give it its name, or remove it when cancelled or
+//                      broken (ArchiveFile)
+//   collect            gather the failures in payload order and announce the end (collect)
+//
+// Every phase but the first and the last runs on one export thread, which alone writes the
+// archive: an archive is one stream.
+#include "archiveexportjob.h"
+
+#include "archivefile.h"
+#include "archivewriter.h"
+#include "designconversions.h"
+#include "dragpayload.h"
+#include "exportjob.h"
+#include "exportplan.h"
+#include "filedescriptor.h"
+#include "filesystemnaming.h"
+#include "storefile.h"
+#include "systemerror.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <vector>
+
+#include <ctime>
+
+namespace {
+
+constexpr int ProgressIntervalMs = 100;
+
+} // namespace
+
+// What one archive export holds, from start() until the job goes or starts again.
+struct ArchiveExportJob::Running
+{
+    FileDescriptor dataFile;
+    StoreSnapshot::File dataAtOpen; // the data file as the export opened it
+    QString dataProblem;            // why the data file could not be opened, when it could not
+    std::vector<ExportPlan::Failure> failures; // of the designs, in no particular order
+    QString archiveFailure;                    // why the archive could not be written
+    bool dataChanged = false;
+    bool stoppedByCancel = false; // the cancel came before the archive was in place
+    std::atomic<int> planned{0};
+    std::atomic<int> done{0};
+    std::atomic<int> written{0};
+    int exported = 0; // once in place
+};
+
+ArchiveExportJob::ArchiveExportJob(const ExportRequest &request, QObject *parent)
+    : QObject(parent)
+    , request(request)
+{
+    connect(&progressTimer, &QTimer::timeout, this, &ArchiveExportJob::emitProgress);
+    connect(this, &ArchiveExportJob::workDone, this, &ArchiveExportJob::collect,
+            Qt::QueuedConnection);
+}
+
+ArchiveExportJob::~ArchiveExportJob()
+{
+    cancel();
+    if (worker)
+        worker->wait();
+}
+
+bool ArchiveExportJob::isArchiveName(const QString &name)
+{
+    ArchiveWriter::Format format;
+    return ArchiveWriter::formatOf(name, format);
+}
+
+void ArchiveExportJob::start()
+{
+    const int thisStart = ++starts;
+    ended = false;
+    failed.clear();
+    storeChanged = false;
+    worker.reset();
+    running = std::make_unique<Running>();
+    if (!checkStore()) {
+        collect(thisStart);
+        return;
+    }
+    worker.emplace(ExportThreads::start([this, thisStart] {
+        work();
+        emit workDone(thisStart, QPrivateSignal());
+    }));
+    if (!worker->isStarted()) {
+        // No thread to be had: the work is done here, the window waiting.
+        work();
+        collect(thisStart);
+        return;
+    }
+    progressTimer.start(ProgressIntervalMs);
+}
+
+bool ArchiveExportJob::run()
+{
+    start();
+    if (!ended) {
+        QEventLoop loop;
+        connect(this, &ArchiveExportJob::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        // The loop also ends when the application quits: then the export stops early.
+        if (!ended) {
+            cancel();
+            collect(starts);
+        }
+    }
+    return isComplete();
+}
+
+// Opens the data file; false when the store is not the one the request expects.
+bool ArchiveExportJob::checkStore()
+{
+    const QString designsPath = request.designsPath();
+    StoreFile data = StoreFile::open(designsPath);
+    running->dataAtOpen = data.isOpen() ? StoreSnapshot::File::ofDescriptor(data.descriptor())
+                                        : StoreSnapshot::File::at(designsPath);
+    running->dataProblem = data.problem();
+    running->dataFile.reset(data.release());
+    const StoreSnapshot expected = request.store();
+    if (!expected.isNull()
+        && (running->dataAtOpen != expected.data()
+            || StoreSnapshot::File::at(expected.indexPath()) != expected.index())) {
+        storeChanged = true;
+        return false;
+    }
+    return true;
+}
+
+void ArchiveExportJob::work()
+{
+    Running &current = *running;
+    const QString name = request.destination();
+    ArchiveWriter::Format format;
+    if (!ArchiveWriter::formatOf(name, format)) {
+        current.archiveFailure = tr("not an archive's name: it ends in none of .tar, .tar.gz, "
+                                    ".tar.xz, .tar.zst and .zip");
+        return;
+    }
+    int error = 0;
+    ArchiveFile file = ArchiveFile::create(name, error);
+    if (!file.isOpen()) {
+        current.archiveFailure = SystemError::text(error);
+        return;
+    }
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    ArchiveWriter archive(format, now);
+    current.archiveFailure = archive.open(file.descriptor());
+
+    // Names as a folder of ext4 takes them: any character but "/" and the zero character.
+    ExportPlan plan{FileSystemNaming()};
+    DragPayload payload(request.payload());
+    plan.make(payload, cancelled);
+    current.failures = plan.failures();
+    current.planned = int(plan.files().size());
+
+    for (const QByteArray &folder : plan.folderPaths()) {
+        if (!current.archiveFailure.isEmpty() || cancelled)
+            break;
+        current.archiveFailure = archive.addFolder(folder);
+    }
+    // A thread converts ahead for every 64 designs, up to as many as the folder export writes
+    // on, less the one that writes the archive.
+    const std::vector<ExportPlan::File> &designs = plan.files();
+    const int threads = int(
+        std::clamp<size_t>(designs.size() / 64, 0, size_t(ExportJob::defaultMaxWriters() - 1)));
+    DesignConversions conversions(designs, current.dataFile.get(), current.dataAtOpen,
+                                  current.dataProblem, threads);
+    for (const ExportPlan::File &design : designs) {
+        if (!current.archiveFailure.isEmpty() || cancelled.load(std::memory_order_relaxed))
+            break;
+        const DesignConversions::Converted converted = conversions.takeNext();
+        if (converted.failure.isEmpty()) {
+            const QByteArray folder = plan.pathOf(design.folder);
+            current.archiveFailure = archive.addFile(folder.isEmpty() ? design.name
+                                                                      : folder + '/' + design.name,
+                                                     converted.mlt);
+            if (current.archiveFailure.isEmpty())
+                ++current.written;
+        } else {
+            current.failures.push_back({design.sequence, design.designName, converted.failure});
+        }
+        ++current.done;
+    }
+    current.dataChanged = conversions.dataChanged();
+    if (cancelled || !current.archiveFailure.isEmpty()) {
+        current.stoppedByCancel = current.archiveFailure.isEmpty();
+        return; // the part file goes with file
+    }
+    current.archiveFailure = archive.close();
+    if (current.archiveFailure.isEmpty()) {
+        error = file.putInPlace();
+        if (error != 0)
+            current.archiveFailure = SystemError::text(error);
+    }
+    if (current.archiveFailure.isEmpty())
+        current.exported = current.written;
+}
+
+// Ends the export of start number forStart, unless it has ended already.
+void ArchiveExportJob::collect(int forStart)
+{
+    if (ended || forStart != starts)
+        return;
+    if (worker)
+        worker->wait();
+    progressTimer.stop();
+    std::vector<ExportPlan::Failure> all = running->failures;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
+    for (const ExportPlan::Failure &failure : all)
+        failed.append({failure.name, failure.reason});
+    if (!running->archiveFailure.isEmpty())
+        failed.append({request.destination(), running->archiveFailure});
+    storeChanged = storeChanged || running->dataChanged;
+    running->dataFile.close();
+    emitProgress();
+    ended = true;
+    emit finished();
+}
+
+void ArchiveExportJob::cancel()
+{
+    cancelled = true;
+}
+
+bool ArchiveExportJob::isComplete() const
+{
+    return ended && failed.isEmpty() && !storeChanged && !wasCancelled();
+}
+
+bool ArchiveExportJob::wasCancelled() const
+{
+    return running && running->stoppedByCancel;
+}
+
+int ArchiveExportJob::designsPlanned() const
+{
+    return running ? running->planned.load() : 0;
+}
+
+int ArchiveExportJob::designsExported() const
+{
+    return running ? running->exported : 0;
+}
+
+QList<ExportFailure> ArchiveExportJob::failures() const
+{
+    return failed;
+}
+
+ExportOutcome ArchiveExportJob::outcome() const
+{
+    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
+}
+
+void ArchiveExportJob::emitProgress()
+{
+    emit progressed(running->done, running->planned);
+}
