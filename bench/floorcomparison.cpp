@@ -7,6 +7,7 @@
 
 #include "dirmodel.h"
 #include "dragpayload.h"
+#include "exportjob.h"
 #include "filedescriptor.h"
 #include "velkview.h"
 
@@ -322,6 +323,40 @@ public:
         return {row};
     }
 
+    // The drop's export job with at most each of writerCounts writers, taking turns: a line of
+    // the median time of each.
+    QString writerCurve(const QList<int> &writerCounts, int runs)
+    {
+        progress(QStringLiteral("6 writers: %1, %2 designs on %3: %4 rounds")
+                     .arg(QLatin1String(shapeTitle(shape)), number(designs), fileSystemName(work))
+                     .arg(runs));
+        const QByteArray bytes = payload->data(DragPayload::mimeType);
+        QList<QList<double>> times(writerCounts.size());
+        for (int round = -1; round < runs; ++round) {
+            for (qsizetype i = 0; i < writerCounts.size(); ++i) {
+                const QString folder = emptyFolder(work);
+                settleHeap();
+                ExportJob job(storeFolder + QStringLiteral("/designs.bin"), folder, bytes);
+                job.setMaxWriters(writerCounts[i]);
+                bool exported = false;
+                const double time = seconds([&] { exported = job.run(); });
+                if (!exported)
+                    fail(QStringLiteral("the export with %1 writers failed").arg(writerCounts[i]));
+                if (round < 0)
+                    check(folder, "the export job's");
+                else
+                    times[i].append(time);
+                QDir(folder).removeRecursively();
+            }
+        }
+        QStringList cells{QStringLiteral("%1, %2").arg(QLatin1String(shapeTitle(shape)),
+                                                       number(designs)),
+                          fileSystemName(work)};
+        for (const QList<double> &each : times)
+            cells.append(QString::number(median(each), 'f', 3));
+        return markdownRow(cells);
+    }
+
 private:
     // velk-export's arguments for an export of every group into to.
     QList<QByteArray> exportArguments(const QString &to) const
@@ -443,6 +478,25 @@ void writeFloorStore(const QString &shape, qint64 designs, const QString &folder
         }
     }
     fail(QStringLiteral("unknown shape %1 (typical, one-folder, many-small-folders)").arg(shape));
+}
+
+QStringList measureWriterCurve(const QList<qint64> &sizes, const QString &workFolder, int runs)
+{
+    const QList<int> writerCounts{1, 2, 3, 4, 6, 8, 12, QThread::idealThreadCount()};
+    QStringList header{QStringLiteral("Store, designs"), QStringLiteral("File system")};
+    QStringList rule{QStringLiteral("---"), QStringLiteral("---")};
+    for (int writers : writerCounts) {
+        header.append(QStringLiteral("%1 writers, s").arg(writers));
+        rule.append(QStringLiteral("---:"));
+    }
+    QStringList lines{markdownRow(header), markdownRow(rule)};
+    for (qint64 designs : sizes) {
+        for (Shape shape : {Shape::Typical, Shape::OneFolder, Shape::ManySmall}) {
+            Cell cell(shape, int(designs), workFolder, {1});
+            lines.append(cell.writerCurve(writerCounts, runs));
+        }
+    }
+    return lines;
 }
 
 QStringList measureAgainstRawFloor(const QList<qint64> &sizes, const QString &workFolder, int runs)

@@ -26,4 +26,8 @@ void writeFloorStore(const QString &shape, qint64 designs, const QString &folder
 // The Markdown table and notes of every shape at each size, exported into workFolder.
 QStringList measureAgainstRawFloor(const QList<qint64> &sizes, const QString &workFolder, int runs);
 
+// 6. The drop's export job with at most 1, 2, 3, 4, 6, 8, 12 and as many writers as there are
+// cores, on the same shapes and sizes: where more writers stop paying, by shape.
+QStringList measureWriterCurve(const QList<qint64> &sizes, const QString &workFolder, int runs);
+
 #endif

@@ -5,7 +5,8 @@
 //   velkbench --quick         smaller sizes, three runs per figure
 //   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export
 //                             or find (repeatable); floor, the export against its raw floor,
-//                             runs only when asked for (bench/floor runs it on tmpfs and ext4)
+//                             and writers, the export job by its most writers, run only when
+//                             asked for (bench/floor runs them on tmpfs and ext4)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
 //   velkbench --work-dir DIR  where the stores and the exports go (default: a temporary folder)
@@ -110,8 +111,10 @@ Options parseOptions(const QStringList &arguments)
         }
     }
     for (const QString &scenario : options.only) {
-        if (!QStringList{"load", "memory", "convert", "export", "find", "floor"}.contains(scenario))
-            fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export, find, floor)")
+        if (!QStringList{"load", "memory", "convert", "export", "find", "floor", "writers"}
+                 .contains(scenario))
+            fail(QStringLiteral(
+                     "unknown scenario %1 (load, memory, convert, export, find, floor, writers)")
                      .arg(scenario));
     }
     return options;
@@ -333,6 +336,11 @@ int runBenchmarks(const Options &options)
         floorTable = measureAgainstRawFloor(options.sizes({10000, 100000, 1000000}, {10000}), work,
                                             options.runs);
     }
+    QStringList writerTable;
+    if (options.only.contains(QLatin1String("writers"))) {
+        writerTable = measureWriterCurve(options.sizes({10000, 100000}, {10000}), work,
+                                         options.runs);
+    }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "
                 "Qt %s; median of %d runs\n\n",
@@ -375,6 +383,9 @@ int runBenchmarks(const Options &options)
     if (!floorTable.isEmpty())
         std::printf("\n5 Export against the raw floor (seconds, medians)\n\n%s\n",
                     qPrintable(floorTable.join(QLatin1Char('\n'))));
+    if (!writerTable.isEmpty())
+        std::printf("\n6 The export job by its most writers (seconds, medians)\n\n%s\n",
+                    qPrintable(writerTable.join(QLatin1Char('\n'))));
     std::printf("\n");
     for (const QString &note : notes)
         std::printf("%s\n", qPrintable(note));
