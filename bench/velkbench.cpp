@@ -5,12 +5,16 @@
 //   velkbench --quick         smaller sizes, three runs per figure
 //   velkbench --only NAME     one scenario: load (with the reload), memory, convert, export,
 //                             find, existing (the survey before an export) or archive
-//                             (repeatable)
+//                             (repeatable); floor, the export against its raw floor, and
+//                             writers, the export job by its most writers, run only when asked
+//                             for (bench/floor runs them on tmpfs and ext4)
 //   velkbench --size N        that size instead of the scenario's own sizes
 //   velkbench --runs N        timed runs per figure (default 7)
 //   velkbench --work-dir DIR  where the stores and the exports go (default: a temporary folder)
 //   velkbench --write-store grouped|interleaved|random N FOLDER
 //                             writes the index load's store of N designs into FOLDER
+//   velkbench --write-export-store typical|one-folder|many-small-folders N FOLDER
+//                             writes the floor scenario's store of N designs into FOLDER
 //
 // Every figure is the median of its runs. Before its timed runs each figure runs ours and the
 // floor once untimed, which warms the caches and checks that both did the same work. The table
@@ -26,6 +30,7 @@
 // shapes, records, the floor's tree), scenarios (each measurement) and report (the table).
 
 #include "archivebench.h"
+#include "floorcomparison.h"
 #include "report.h"
 #include "scenarios.h"
 #include "stores.h"
@@ -108,10 +113,11 @@ Options parseOptions(const QStringList &arguments)
         }
     }
     for (const QString &scenario : options.only) {
-        if (!QStringList{"load", "memory", "convert", "export", "find", "existing", "archive"}
+        if (!QStringList{"load", "memory", "convert", "export", "find", "existing", "archive",
+                         "floor", "writers"}
                  .contains(scenario))
             fail(QStringLiteral("unknown scenario %1 (load, memory, convert, export, find, "
-                                "existing, archive)")
+                                "existing, archive, floor, writers)")
                      .arg(scenario));
     }
     return options;
@@ -368,6 +374,16 @@ int runBenchmarks(const Options &options)
         }
         QDir(folder).removeRecursively();
     }
+    QStringList floorTable;
+    if (options.only.contains(QLatin1String("floor"))) {
+        floorTable = measureAgainstRawFloor(options.sizes({10000, 100000, 1000000}, {10000}), work,
+                                            options.runs);
+    }
+    QStringList writerTable;
+    if (options.only.contains(QLatin1String("writers"))) {
+        writerTable = measureWriterCurve(options.sizes({10000, 100000}, {10000}), work,
+                                         options.runs);
+    }
 
     std::printf("VELK Extractor benchmarks, %s; %d cores (%s), load average %s at the start; "
                 "Qt %s; median of %d runs\n\n",
@@ -407,6 +423,12 @@ int runBenchmarks(const Options &options)
                              QString::number(perDesignNow / perDesignFirst, 'f', 2)})));
         }
     }
+    if (!floorTable.isEmpty())
+        std::printf("\n5 Export against the raw floor (seconds, medians)\n\n%s\n",
+                    qPrintable(floorTable.join(QLatin1Char('\n'))));
+    if (!writerTable.isEmpty())
+        std::printf("\n6 The export job by its most writers (seconds, medians)\n\n%s\n",
+                    qPrintable(writerTable.join(QLatin1Char('\n'))));
     std::printf("\n");
     for (const QString &note : notes)
         std::printf("%s\n", qPrintable(note));
@@ -445,5 +467,9 @@ int main(int argc, char *argv[])
         return memoryChild(arguments[2], arguments[3].toInt(), arguments[4]);
     if (arguments.size() == 5 && arguments[1] == QLatin1String("--write-store"))
         return writeStore(arguments[2], arguments[3].toLongLong(), arguments[4]);
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--write-export-store")) {
+        writeFloorStore(arguments[2], arguments[3].toLongLong(), arguments[4]);
+        return 0;
+    }
     return runBenchmarks(parseOptions(arguments));
 }

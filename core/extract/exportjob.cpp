@@ -22,6 +22,7 @@
 #include "storefile.h"
 #include "storelayout.h"
 #include "systemerror.h"
+#include "writercount.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -266,7 +267,7 @@ void ExportJob::planPayload()
     running->planned = int(running->plan->files().size());
 }
 
-// Writes the planned files on as many writers as pay for themselves.
+// Writes the planned files on as many writers as pay for themselves (WriterCount).
 void ExportJob::writePlannedFiles()
 {
     running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile.get(),
@@ -274,11 +275,9 @@ void ExportJob::writePlannedFiles()
                                                      request.existingFiles());
     ExportWriter &writer = *running->writer;
     running->writing = &writer;
-    const size_t fileCount = running->plan->files().size();
+    const int byFiles = WriterCount::of(running->plan->files(), maxWriters, filesPerWriter);
     // Each writer beyond the first needs descriptors of its own; the first writes with
     // whatever is left, and fails the designs it cannot open files for with the reason.
-    const int byFiles = int(
-        std::clamp<size_t>(fileCount / size_t(filesPerWriter), 1, size_t(maxWriters)));
     const int byDescriptors = DescriptorsLeft::count(byFiles * DescriptorsPerWriter)
         / DescriptorsPerWriter;
     const int writers = std::clamp(byDescriptors, 1, byFiles);
