@@ -220,18 +220,31 @@ int createUnnamed(int folder, const QByteArray &name, const QByteArray &bytes, F
 }
 #endif
 
+// Writes bytes into a locked part file with a hidden name in folder; the part file's handle,
+// or none and error says why (nothing is left behind then).
+FileDescriptor writtenPart(int folder, const QByteArray &bytes, QByteArray &partName, int &error)
+{
+    FileDescriptor part = createLockedPart(folder, partName);
+    if (!part.isOpen()) {
+        error = folderIsRemoved(folder) ? ENOENT : errno;
+        return part;
+    }
+    error = FullWrite::write(part.get(), bytes);
+    if (error != 0) {
+        ::unlinkat(folder, partName.constData(), 0);
+        part.reset();
+    }
+    return part;
+}
+
 // Writes through a part file with a hidden name, named only where the name is free.
 int createNamed(int folder, const QByteArray &name, const QByteArray &bytes)
 {
     QByteArray partName;
-    FileDescriptor part = createLockedPart(folder, partName);
+    int error = 0;
+    FileDescriptor part = writtenPart(folder, bytes, partName, error);
     if (!part.isOpen())
-        return folderIsRemoved(folder) ? ENOENT : errno;
-    const int error = FullWrite::write(part.get(), bytes);
-    if (error != 0) {
-        ::unlinkat(folder, partName.constData(), 0);
         return error;
-    }
     return renameNew(folder, part, partName, name);
 }
 
@@ -239,14 +252,10 @@ int createNamed(int folder, const QByteArray &name, const QByteArray &bytes)
 int replaceNamed(int folder, const QByteArray &name, const QByteArray &bytes)
 {
     QByteArray partName;
-    FileDescriptor part = createLockedPart(folder, partName);
+    int error = 0;
+    FileDescriptor part = writtenPart(folder, bytes, partName, error);
     if (!part.isOpen())
-        return folderIsRemoved(folder) ? ENOENT : errno;
-    const int error = FullWrite::write(part.get(), bytes);
-    if (error != 0) {
-        ::unlinkat(folder, partName.constData(), 0);
         return error;
-    }
     takeOverExisting(folder, name, part.get());
     return renameOver(folder, part, partName, name);
 }
