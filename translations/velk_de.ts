@@ -2,6 +2,82 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ArchiveChooser</name>
+    <message>
+        <source>Zip archive (*.zip)</source>
+        <translation>Zip-Archiv (*.zip)</translation>
+    </message>
+    <message>
+        <source>Tar archive (*.tar)</source>
+        <translation>Tar-Archiv (*.tar)</translation>
+    </message>
+    <message>
+        <source>Tar archive, gzip (*.tar.gz)</source>
+        <translation>Tar-Archiv, gzip (*.tar.gz)</translation>
+    </message>
+    <message>
+        <source>Tar archive, xz (*.tar.xz)</source>
+        <translation>Tar-Archiv, xz (*.tar.xz)</translation>
+    </message>
+    <message>
+        <source>Tar archive, Zstandard (*.tar.zst)</source>
+        <translation>Tar-Archiv, Zstandard (*.tar.zst)</translation>
+    </message>
+    <message>
+        <source>Export as Archive</source>
+        <translation>Als Archiv exportieren</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveCommand</name>
+    <message>
+        <source>%1 is not an archive&apos;s name: it ends in none of .tar, .tar.gz, .tar.xz, .tar.zst and .zip (or is - for a tar on standard output)</source>
+        <translation>%1 ist kein Archivname: er endet auf keines von .tar, .tar.gz, .tar.xz, .tar.zst und .zip (und ist auch nicht - für ein Tar-Archiv in der Standardausgabe)</translation>
+    </message>
+    <message>
+        <source>%1 is not in a folder that can be written</source>
+        <translation>%1 liegt nicht in einem beschreibbaren Ordner</translation>
+    </message>
+    <message>
+        <source>Exporting: %1 of %2 designs</source>
+        <translation>Export: %1 von %2 Entwürfen</translation>
+    </message>
+    <message>
+        <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>
+        <translation>der Entwurfsspeicher hat sich während des Exports geändert; nach der Änderung gelesene Entwürfe sind nicht im Archiv. Bitte erneut exportieren.</translation>
+    </message>
+    <message>
+        <source>interrupted once %1 was complete</source>
+        <translation>abgebrochen, als %1 bereits vollständig war</translation>
+    </message>
+    <message>
+        <source>interrupted: the archive on standard output is cut short</source>
+        <translation>abgebrochen: das Archiv in der Standardausgabe ist unvollständig</translation>
+    </message>
+    <message>
+        <source>interrupted: no archive was written</source>
+        <translation>abgebrochen: es wurde kein Archiv geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveExportJob</name>
+    <message>
+        <source>not an archive&apos;s name: it ends in none of .tar, .tar.gz, .tar.xz, .tar.zst and .zip</source>
+        <translation>kein Archivname: er endet auf keines von .tar, .tar.gz, .tar.xz, .tar.zst und .zip</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveWriter</name>
+    <message>
+        <source>the archive cannot be written</source>
+        <translation>das Archiv kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>CatalogueActions</name>
     <message>
         <source>Export to…</source>
@@ -22,6 +98,10 @@
     <message>
         <source>Copy</source>
         <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export as Archive…</source>
+        <translation>Als Archiv exportieren…</translation>
     </message>
 </context>
 <context>
@@ -48,6 +128,13 @@
     </message>
 </context>
 <context>
+    <name>DesignConversions</name>
+    <message>
+        <source>an unexpected error</source>
+        <translation>ein unerwarteter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>DirModel</name>
     <message>
         <source>is not a folder</source>
@@ -60,6 +147,37 @@
     <message>
         <source>the drag does not say which design store they are from</source>
         <translation>der Ziehvorgang sagt nicht, aus welchem Entwurfsspeicher sie stammen</translation>
+    </message>
+</context>
+<context>
+    <name>ExistingFilesQuestion</name>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+    <message>
+        <source>1 file in %1 already exists with other content.</source>
+        <translation>1 Datei in %1 ist bereits mit anderem Inhalt vorhanden.</translation>
+    </message>
+    <message>
+        <source>%1 files in %2 already exist with other content.</source>
+        <translation>%1 Dateien in %2 sind bereits mit anderem Inhalt vorhanden.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Both</source>
+        <translation>&amp;Beide behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Skip Them</source>
+        <translation>&amp;Überspringen</translation>
     </message>
 </context>
 <context>
@@ -198,7 +316,7 @@ Befehle:
     </message>
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); see --help</source>
-        <translation>Aufruf: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); siehe --help</translation>
+        <translation type="vanished">Aufruf: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); siehe --help</translation>
     </message>
     <message>
         <source>%1 is not a folder that can be written%2</source>
@@ -207,6 +325,61 @@ Befehle:
     <message>
         <source>Exporting: planning…</source>
         <translation>Export: wird geplant…</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>übersprungen: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>export: what becomes of a file that is there already with other content: replace (the default), skip (left as it is), keep (the new one numbered, as a second design of its name is) or error (left, and the design fails).</source>
+        <translation>export: was mit einer Datei geschieht, die bereits mit anderem Inhalt vorhanden ist: replace (ersetzen; die Vorgabe), skip (sie bleibt, wie sie ist), keep (die neue wird nummeriert, wie ein zweiter Entwurf desselben Namens) oder error (sie bleibt, und der Entwurf schlägt fehl).</translation>
+    </message>
+    <message>
+        <source>CHOICE</source>
+        <translation>CHOICE</translation>
+    </message>
+    <message>
+        <source>export: write nothing; print the path of every folder and file the export would make, in the order it would make them.</source>
+        <translation>export: nichts schreiben; den Pfad jedes Ordners und jeder Datei ausgeben, die der Export anlegen würde, in der Reihenfolge, in der er sie anlegen würde.</translation>
+    </message>
+    <message>
+        <source>export: into this archive instead of --to (.tar, .tar.gz, .tar.xz, .tar.zst, .zip; - for a tar on standard output).</source>
+        <translation>export: in dieses Archiv statt nach --to (.tar, .tar.gz, .tar.xz, .tar.zst, .zip; - für ein Tar-Archiv in der Standardausgabe).</translation>
+    </message>
+    <message>
+        <source>--existing takes replace, skip, keep or error, not %1</source>
+        <translation>--existing nimmt replace, skip, keep oder error an, nicht %1</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); see --help</source>
+        <translation>Aufruf: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); siehe --help</translation>
+    </message>
+</context>
+<context>
+    <name>ExportNotice</name>
+    <message>
+        <source>%1 design</source>
+        <translation>%1 Entwurf</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 Entwürfe</translation>
+    </message>
+    <message>
+        <source>Export cancelled: %1 of %2 exported</source>
+        <translation>Export abgebrochen: %1 exportiert (geplant: %2)</translation>
+    </message>
+    <message>
+        <source>Exported %1 to %2</source>
+        <translation>%1 nach %2 exportiert</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
     </message>
 </context>
 <context>
@@ -244,6 +417,13 @@ Befehle:
     <message>
         <source>%L1 items: %2</source>
         <translation>%L1 Einträge: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportRunner</name>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
     </message>
 </context>
 <context>
@@ -317,6 +497,10 @@ Befehle:
     <message>
         <source>the store&apos;s data file cannot be read</source>
         <translation>die Datendatei des Speichers kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>exists</source>
+        <translation>existiert bereits</translation>
     </message>
 </context>
 <context>
@@ -506,6 +690,34 @@ Befehle:
     <message>
         <source>Designs</source>
         <translation>Entwürfe</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <source>1 group</source>
+        <translation>1 Gruppe</translation>
+    </message>
+    <message>
+        <source>%1 groups</source>
+        <translation>%1 Gruppen</translation>
+    </message>
+    <message>
+        <source>1 subgroup</source>
+        <translation>1 Untergruppe</translation>
+    </message>
+    <message>
+        <source>%1 subgroups</source>
+        <translation>%1 Untergruppen</translation>
+    </message>
+    <message>
+        <source>1 design</source>
+        <translation>1 Entwurf</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 Entwürfe</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,82 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="en">
 <context>
+    <name>ArchiveChooser</name>
+    <message>
+        <source>Zip archive (*.zip)</source>
+        <translation>Archive zip (*.zip)</translation>
+    </message>
+    <message>
+        <source>Tar archive (*.tar)</source>
+        <translation>Archive tar (*.tar)</translation>
+    </message>
+    <message>
+        <source>Tar archive, gzip (*.tar.gz)</source>
+        <translation>Archive tar, gzip (*.tar.gz)</translation>
+    </message>
+    <message>
+        <source>Tar archive, xz (*.tar.xz)</source>
+        <translation>Archive tar, xz (*.tar.xz)</translation>
+    </message>
+    <message>
+        <source>Tar archive, Zstandard (*.tar.zst)</source>
+        <translation>Archive tar, Zstandard (*.tar.zst)</translation>
+    </message>
+    <message>
+        <source>Export as Archive</source>
+        <translation>Exporter en archive</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveCommand</name>
+    <message>
+        <source>%1 is not an archive&apos;s name: it ends in none of .tar, .tar.gz, .tar.xz, .tar.zst and .zip (or is - for a tar on standard output)</source>
+        <translation>%1 n’est pas un nom d’archive : il ne se termine par aucun de .tar, .tar.gz, .tar.xz, .tar.zst et .zip (et n’est pas non plus - pour une archive tar sur la sortie standard)</translation>
+    </message>
+    <message>
+        <source>%1 is not in a folder that can be written</source>
+        <translation>%1 n’est pas dans un dossier où l’on peut écrire</translation>
+    </message>
+    <message>
+        <source>Exporting: %1 of %2 designs</source>
+        <translation>Export : %1 modèles sur %2</translation>
+    </message>
+    <message>
+        <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>
+        <translation>le magasin de modèles a changé pendant l’export ; les modèles lus après le changement ne sont pas dans l’archive. Exportez à nouveau.</translation>
+    </message>
+    <message>
+        <source>interrupted once %1 was complete</source>
+        <translation>interrompu alors que %1 était déjà complet</translation>
+    </message>
+    <message>
+        <source>interrupted: the archive on standard output is cut short</source>
+        <translation>interrompu : l’archive sur la sortie standard est tronquée</translation>
+    </message>
+    <message>
+        <source>interrupted: no archive was written</source>
+        <translation>interrompu : aucune archive n’a été écrite</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveExportJob</name>
+    <message>
+        <source>not an archive&apos;s name: it ends in none of .tar, .tar.gz, .tar.xz, .tar.zst and .zip</source>
+        <translation>pas un nom d’archive : il ne se termine par aucun de .tar, .tar.gz, .tar.xz, .tar.zst et .zip</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveWriter</name>
+    <message>
+        <source>the archive cannot be written</source>
+        <translation>l’archive ne peut pas être écrite</translation>
+    </message>
+</context>
+<context>
     <name>CatalogueActions</name>
     <message>
         <source>Export to…</source>
@@ -22,6 +98,10 @@
     <message>
         <source>Copy</source>
         <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Export as Archive…</source>
+        <translation>Exporter en archive…</translation>
     </message>
 </context>
 <context>
@@ -48,6 +128,13 @@
     </message>
 </context>
 <context>
+    <name>DesignConversions</name>
+    <message>
+        <source>an unexpected error</source>
+        <translation>une erreur inattendue</translation>
+    </message>
+</context>
+<context>
     <name>DirModel</name>
     <message>
         <source>is not a folder</source>
@@ -60,6 +147,37 @@
     <message>
         <source>the drag does not say which design store they are from</source>
         <translation>le glisser ne dit pas de quel magasin de modèles ils viennent</translation>
+    </message>
+</context>
+<context>
+    <name>ExistingFilesQuestion</name>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
+    </message>
+    <message>
+        <source>1 file in %1 already exists with other content.</source>
+        <translation>1 fichier de %1 existe déjà avec un autre contenu.</translation>
+    </message>
+    <message>
+        <source>%1 files in %2 already exist with other content.</source>
+        <translation>%1 fichiers de %2 existent déjà avec un autre contenu.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Both</source>
+        <translation>&amp;Garder les deux</translation>
+    </message>
+    <message>
+        <source>&amp;Skip Them</source>
+        <translation>&amp;Ignorer</translation>
     </message>
 </context>
 <context>
@@ -198,7 +316,7 @@ Commandes :
     </message>
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all); see --help</source>
-        <translation>usage : velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all) ; voir --help</translation>
+        <translation type="vanished">usage : velk-export [--store FOLDER] list [--json | --null] | export --to FOLDER (ITEM... | --items-from FILE | --all) ; voir --help</translation>
     </message>
     <message>
         <source>%1 is not a folder that can be written%2</source>
@@ -207,6 +325,61 @@ Commandes :
     <message>
         <source>Exporting: planning…</source>
         <translation>Export : planification…</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>ignoré : %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>export: what becomes of a file that is there already with other content: replace (the default), skip (left as it is), keep (the new one numbered, as a second design of its name is) or error (left, and the design fails).</source>
+        <translation>export : ce que devient un fichier déjà présent avec un autre contenu : replace (il est remplacé ; par défaut), skip (il reste tel quel), keep (le nouveau est numéroté, comme l’est un second modèle du même nom) ou error (il reste, et le modèle échoue).</translation>
+    </message>
+    <message>
+        <source>CHOICE</source>
+        <translation>CHOICE</translation>
+    </message>
+    <message>
+        <source>export: write nothing; print the path of every folder and file the export would make, in the order it would make them.</source>
+        <translation>export : ne rien écrire ; afficher le chemin de chaque dossier et de chaque fichier que l’export créerait, dans l’ordre où il les créerait.</translation>
+    </message>
+    <message>
+        <source>export: into this archive instead of --to (.tar, .tar.gz, .tar.xz, .tar.zst, .zip; - for a tar on standard output).</source>
+        <translation>export : dans cette archive au lieu de --to (.tar, .tar.gz, .tar.xz, .tar.zst, .zip ; - pour une archive tar sur la sortie standard).</translation>
+    </message>
+    <message>
+        <source>--existing takes replace, skip, keep or error, not %1</source>
+        <translation>--existing prend replace, skip, keep ou error, pas %1</translation>
+    </message>
+    <message>
+        <source>usage: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); see --help</source>
+        <translation>usage : velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all) ; voir --help</translation>
+    </message>
+</context>
+<context>
+    <name>ExportNotice</name>
+    <message>
+        <source>%1 design</source>
+        <translation>%1 modèle</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 modèles</translation>
+    </message>
+    <message>
+        <source>Export cancelled: %1 of %2 exported</source>
+        <translation>Export annulé : %1 exporté(s) sur %2</translation>
+    </message>
+    <message>
+        <source>Exported %1 to %2</source>
+        <translation>Export de %1 vers %2 terminé</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ouvrir le dossier</translation>
     </message>
 </context>
 <context>
@@ -244,6 +417,13 @@ Commandes :
     <message>
         <source>%L1 items: %2</source>
         <translation>%L1 entrées : %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportRunner</name>
+    <message>
+        <source>VELK Extractor</source>
+        <translation>VELK Extractor</translation>
     </message>
 </context>
 <context>
@@ -317,6 +497,10 @@ Commandes :
     <message>
         <source>the store&apos;s data file cannot be read</source>
         <translation>le fichier de données du magasin ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>exists</source>
+        <translation>existe déjà</translation>
     </message>
 </context>
 <context>
@@ -506,6 +690,34 @@ Commandes :
     <message>
         <source>Designs</source>
         <translation>Modèles</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 et %2 de plus</translation>
+    </message>
+    <message>
+        <source>1 group</source>
+        <translation>1 groupe</translation>
+    </message>
+    <message>
+        <source>%1 groups</source>
+        <translation>%1 groupes</translation>
+    </message>
+    <message>
+        <source>1 subgroup</source>
+        <translation>1 sous-groupe</translation>
+    </message>
+    <message>
+        <source>%1 subgroups</source>
+        <translation>%1 sous-groupes</translation>
+    </message>
+    <message>
+        <source>1 design</source>
+        <translation>1 modèle</translation>
+    </message>
+    <message>
+        <source>%1 designs</source>
+        <translation>%1 modèles</translation>
     </message>
 </context>
 </TS>
