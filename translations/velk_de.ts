@@ -43,8 +43,8 @@
         <translation>%1 liegt nicht in einem beschreibbaren Ordner</translation>
     </message>
     <message>
-        <source>Exporting: %1 of %2 designs</source>
-        <translation>Export: %1 von %2 Entwürfen</translation>
+        <source>Exporting: %L1 of %L2 designs</source>
+        <translation>Export: %L1 von %L2 Entwürfen</translation>
     </message>
     <message>
         <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>

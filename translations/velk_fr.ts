@@ -43,8 +43,8 @@
         <translation>%1 n’est pas dans un dossier où l’on peut écrire</translation>
     </message>
     <message>
-        <source>Exporting: %1 of %2 designs</source>
-        <translation>Export : %1 modèles sur %2</translation>
+        <source>Exporting: %L1 of %L2 designs</source>
+        <translation>Export : %L1 modèles sur %L2</translation>
     </message>
     <message>
         <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>
