@@ -31,10 +31,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -173,8 +173,8 @@ int main(int argc, char *argv[])
         processEventsUntil([] { return false; }, 300);
         window.repaint();
         const QRect frame = window.frameGeometry();
-        const QPixmap picture = window.screen()->grabWindow(0, frame.x(), frame.y(),
-                                                            frame.width(), frame.height());
+        const QPixmap picture = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                            frame.height());
         written = !picture.isNull() && picture.save(output, "PNG");
     };
     switch (scene) {

@@ -102,7 +102,7 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
         closeFolder(enclosing);
     if (payload.isDamaged())
         planFailures.push_back(
-            {sequence, tr("(damaged drag data)"), tr("the drag data is cut short")});
+            {sequence, tr("(damaged drag data)"), tr("the drag data is cut short"), -1, {}});
 }
 
 const std::vector<ExportPlan::File> &ExportPlan::files() const
