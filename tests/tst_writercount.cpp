@@ -47,15 +47,12 @@ void TestWriterCount::writersFollowTheWork()
     QFETCH(int, maxWriters);
     QFETCH(int, filesPerWriter);
     QFETCH(int, writers);
-    std::vector<ExportPlan::File> files;
+    WriterCount count(maxWriters, filesPerWriter);
     for (const QPair<int, int> &run : runs) {
-        for (int i = 0; i < run.second; ++i) {
-            ExportPlan::File file;
-            file.folder = run.first;
-            files.push_back(file);
-        }
+        for (int i = 0; i < run.second; ++i)
+            count.add(run.first);
     }
-    QCOMPARE(WriterCount::of(files, maxWriters, filesPerWriter), writers);
+    QCOMPARE(count.count(), writers);
 }
 
 QTEST_APPLESS_MAIN(TestWriterCount)

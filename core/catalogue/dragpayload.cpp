@@ -89,6 +89,12 @@ void DragPayload::readName(QString &name)
     stream >> name;
 }
 
+qsizetype DragPayload::designEntriesAtMost() const
+{
+    constexpr qsizetype SmallestDesignEntry = 2 + 4 + 4 + 8;
+    return bytes.size() / SmallestDesignEntry;
+}
+
 bool DragPayload::isDamaged() const
 {
     return stream.status() != QDataStream::Ok;

@@ -70,6 +70,9 @@ public:
     // false at the end of the payload, or at an entry cut short (isDamaged then says so).
     bool readEntry(Entry &entry);
     bool isDamaged() const;
+    // The most design entries the payload can hold: each takes at least a flag, an empty
+    // name's count, the record count and the offset.
+    qsizetype designEntriesAtMost() const;
 
 private:
     void readName(QString &name);

@@ -1,12 +1,14 @@
-// The phases of one export, in the order they run:
+// The phases of one export, in the order they begin:
 //
 //   check the store  open the drop folder and the store's data file, and compare them with the
 //                    store the request expects (checkStore)
-//   plan             walk the payload, make its folders and name its files (planPayload,
+//   plan             walk the payload, make its folders and name its files (planAndWrite,
 //                    ExportPlan)
-//   batch            cut the planned files into batches of one folder each (ExportWriter)
-//   write            convert the designs and put their files in place, on as many writers as
-//                    pay for themselves (writePlannedFiles, ExportWriter, ExportThreads)
+//   batch            hand each step of planned files of one folder to the writers as it is
+//                    planned (ExportWriter::addPlanned)
+//   write            convert the designs and put their files in place while the planning goes
+//                    on, on as many writers as pay for themselves (ExportWriter, ExportThreads);
+//                    the planning thread writes too once the plan is made
 //   collect          gather the failures in payload order and what was made in the drop folder,
 //                    and announce the end (collect)
 //
@@ -53,6 +55,9 @@ constexpr int ProgressIntervalMs = 100;
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
 // its lock while the first is closed.
 constexpr int DescriptorsPerWriter = 3;
+// What the plan holds open while it is made: the drop folder's lock, the folder that entries go
+// into and those it lies in (up to 16), and the hidden folder of names where names fold.
+constexpr int PlanDescriptors = 20;
 
 // Whether the planned files have no more than limit records in all that a data file of
 // dataSize bytes can hold: a design's records past the file's end are not read.
@@ -187,24 +192,28 @@ void ExportJob::start()
         return;
     }
     if (request.payload().size() <= inlinePayloadBytes) {
-        planPayload();
+        planHere();
         if (fewRecordsToRead(running->plan->files(), running->dataAtOpen.size, InlineRecords)) {
-            writePlannedFiles();
+            writeHere();
             collect(thisStart);
             return;
         }
+        // A few designs of many records: written on one thread, the window answering.
+        planner.emplace(ExportThreads::start([this, thisStart] {
+            writeHere();
+            emit writersDone(thisStart, QPrivateSignal());
+        }));
+    } else {
+        planner.emplace(ExportThreads::start([this, thisStart] {
+            planAndWrite();
+            emit writersDone(thisStart, QPrivateSignal());
+        }));
     }
-    planner.emplace(ExportThreads::start([this, thisStart] {
-        if (!running->plan)
-            planPayload();
-        writePlannedFiles();
-        emit writersDone(thisStart, QPrivateSignal());
-    }));
     if (!planner->isStarted()) {
         // No thread to be had: the work is done here, the window waiting.
         if (!running->plan)
-            planPayload();
-        writePlannedFiles();
+            planHere();
+        writeHere();
         collect(thisStart);
         return;
     }
@@ -257,36 +266,67 @@ bool ExportJob::checkStore()
     return true;
 }
 
-void ExportJob::planPayload()
+void ExportJob::prepare(const DragPayload &payload)
 {
-    DragPayload reader(request.payload());
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
                                                  QFile::encodeName(request.destination()).size(),
                                                  request.existingFiles());
+    running->writer = std::make_unique<ExportWriter>(
+        *running->plan, size_t(payload.designEntriesAtMost()), running->dataFile.get(),
+        running->dataAtOpen, running->dataProblem, request.existingFiles());
+    running->writing = running->writer.get();
+}
+
+void ExportJob::planHere()
+{
+    DragPayload reader(request.payload());
+    prepare(reader);
     running->plan->make(reader, cancelled);
     running->planned = int(running->plan->files().size());
 }
 
-// Writes the planned files on as many writers as pay for themselves (WriterCount).
-void ExportJob::writePlannedFiles()
+void ExportJob::writeHere()
 {
-    running->writer = std::make_unique<ExportWriter>(*running->plan, running->dataFile.get(),
-                                                     running->dataAtOpen, running->dataProblem,
-                                                     request.existingFiles());
-    ExportWriter &writer = *running->writer;
-    running->writing = &writer;
-    const int byFiles = WriterCount::of(running->plan->files(), maxWriters, filesPerWriter);
-    // Each writer beyond the first needs descriptors of its own; the first writes with
-    // whatever is left, and fails the designs it cannot open files for with the reason.
-    const int byDescriptors = DescriptorsLeft::count(byFiles * DescriptorsPerWriter)
-        / DescriptorsPerWriter;
-    const int writers = std::clamp(byDescriptors, 1, byFiles);
-    // A writer that the system gives no thread leaves its share to the others, and one that
-    // begins once every batch is taken finds none.
+    running->writer->addPlanned(running->plan->files().size());
+    running->writer->endPlanning();
+    running->writer->writeBatches(cancelled);
+}
+
+// Plans the payload and writes its files meanwhile on as many writers as they pay for
+// (WriterCount), the planning thread among them once it has planned.
+void ExportJob::planAndWrite()
+{
+    // Each writer needs descriptors of its own, beside those the plan holds open; the first
+    // writes with whatever is left, and fails the designs it cannot open files for with the
+    // reason.
+    const int left = DescriptorsLeft::count(PlanDescriptors + maxWriters * DescriptorsPerWriter);
+    const int mostWriters =
+        std::clamp((left - PlanDescriptors) / DescriptorsPerWriter, 1, maxWriters);
+    WriterCount wanted(mostWriters, filesPerWriter);
+    // A writer that the system gives no thread leaves its share to the others.
     std::vector<ExportThreads::Task> others;
-    for (int i = 1; i < writers; ++i)
-        others.push_back(ExportThreads::start([this, &writer] { writer.writeBatches(cancelled); }));
-    writer.writeBatches(cancelled);
+    bool threadsToBeHad = true;
+    size_t counted = 0;
+    const auto planned = [&](size_t files) {
+        running->planned = int(files);
+        const std::vector<ExportPlan::File> &plannedFiles = running->plan->files();
+        for (; counted < files; ++counted)
+            wanted.add(plannedFiles[counted].folder);
+        running->writer->addPlanned(files);
+        while (threadsToBeHad && int(others.size()) < std::min(wanted.count(), mostWriters - 1)) {
+            ExportThreads::Task other = ExportThreads::start(
+                [this, writer = running->writer.get()] { writer->writeBatches(cancelled); });
+            threadsToBeHad = other.isStarted();
+            if (threadsToBeHad)
+                others.push_back(std::move(other));
+        }
+    };
+    DragPayload reader(request.payload());
+    prepare(reader);
+    running->plan->make(reader, cancelled, planned);
+    running->writer->endPlanning();
+    if (int(others.size()) < wanted.count())
+        running->writer->writeBatches(cancelled);
     for (ExportThreads::Task &other : others)
         other.wait();
 }

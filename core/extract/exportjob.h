@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class DragPayload;
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -24,9 +26,9 @@
 //
 // start() begins the export and finished() announces its end, once per start(): the outcome
 // and the entries made are there from then on. The payload is planned in order (folders made,
-// names numbered), then the planned files are converted and written on a few writer threads,
-// each file complete or not there at all; progressed() reports designs done of planned while
-// they work. A small payload of few records is exported within start() on the calling thread
+// names numbered), and meanwhile the files planned are converted and written on a few writer
+// threads, each file complete or not there at all; progressed() reports designs done of planned
+// while they work. A small payload of few records is exported within start() on the calling thread
 // alone, which then announces the end before it returns. There are no more writers than the
 // file descriptors left to the process can serve; where too few are left for even one, the
 // designs that cannot be written fail with the reason. Where the system gives no thread, the
@@ -115,8 +117,13 @@ private:
     struct Running;
 
     bool checkStore();
-    void planPayload();
-    void writePlannedFiles();
+    // The plan and its writer, for payload.
+    void prepare(const DragPayload &payload);
+    // Plans the whole payload on the calling thread.
+    void planHere();
+    // Writes the planned files on the calling thread alone.
+    void writeHere();
+    void planAndWrite();
     void collect(int forStart);
     void emitProgress();
     QStringList topLevelEntriesOf(const Running &current) const;

@@ -70,8 +70,12 @@ ExportPlan::ExportPlan(const FileSystemNaming &naming)
     placement.push_back({-1, QByteArray(), 0, QByteArrayLiteral("/"), naming});
 }
 
-void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
+void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled,
+                      const FilesPlanned &planned)
 {
+    plannedFiles.reserve(size_t(payload.designEntriesAtMost()));
+    if (existing != ExistingFiles::Keep)
+        filesPlanned = planned;
     DragPayload::Entry entry;
     qint64 sequence = 0;
     while (!cancelled.load(std::memory_order_relaxed) && payload.readEntry(entry)) {
@@ -92,6 +96,9 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled)
     }
     if (existing == ExistingFiles::Keep && !cancelled.load(std::memory_order_relaxed))
         nameBesideExisting();
+    filesPlanned = planned;
+    announcePlanned();
+    filesPlanned = nullptr;
     fileNames.release([this](int folder) {
         QString failure;
         return openFolder(folder, failure);
@@ -169,11 +176,13 @@ std::vector<QByteArray> ExportPlan::folderPaths() const
 
 int ExportPlan::openFolder(int folder, QString &failure) const
 {
+    std::shared_lock<std::shared_mutex> reading(folderLock);
     if (!placedFolders[size_t(folder)].failure.isEmpty()) {
         failure = placedFolders[size_t(folder)].failure;
         return -1;
     }
     const QByteArray path = pathOf(folder);
+    reading.unlock();
     int error = 0;
     FileDescriptor handle = path.isEmpty() ? FolderOpening::again(dropHandle, error)
                                            : FolderOpening::beneath(dropHandle, path, error);
@@ -182,8 +191,17 @@ int ExportPlan::openFolder(int folder, QString &failure) const
     return handle.release();
 }
 
+void ExportPlan::announcePlanned()
+{
+    if (filesPlanned && plannedFiles.size() > filesAnnounced) {
+        filesAnnounced = plannedFiles.size();
+        filesPlanned(filesAnnounced);
+    }
+}
+
 void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 {
+    announcePlanned();
     if (!followsFolderEntry) {
         closeFolder(currentFolder);
         for (int enclosing : enclosingFolders)
@@ -219,6 +237,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
 
 void ExportPlan::leaveFolder()
 {
+    announcePlanned();
     closeFolder(currentFolder);
     if (enclosingFolders.empty()) {
         currentFolder = DropFolder;
@@ -231,6 +250,7 @@ void ExportPlan::leaveFolder()
     if (onDisk && handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
         QString failure;
         folder.handle.reset(openFolder(currentFolder, failure));
+        const std::lock_guard<std::shared_mutex> writing(folderLock);
         folder.failure = failure;
     }
     followsFolderEntry = true;
@@ -281,6 +301,8 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
     }
     plannedFiles.push_back(
         {currentFolder, name, design.name, design.offset, design.recordCount, sequence, {}});
+    if (plannedFiles.size() - filesAnnounced >= FilesPlannedStep)
+        announcePlanned();
 }
 
 // Gives each file whose name is there already in its folder its kept name, once every design
@@ -310,7 +332,9 @@ void ExportPlan::nameBesideExisting()
 
 QByteArray ExportPlan::numberedName(const File &file, int n) const
 {
-    const FileSystemNaming &naming = placement[size_t(file.folder)].naming;
+    std::shared_lock<std::shared_mutex> reading(folderLock);
+    const FileSystemNaming naming = placement[size_t(file.folder)].naming;
+    reading.unlock();
     return naming.fitted(naming.component(pathComponent(file.designName)),
                          QStringLiteral(" (%1).mlt").arg(n));
 }
@@ -334,6 +358,7 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         const PlacedFolder &place = placement[size_t(parent)];
         const QByteArray identity = name.isEmpty() ? place.identity : place.identity + name + '/';
         const FileSystemNaming naming = place.naming; // a copy: placement grows
+        const std::lock_guard<std::shared_mutex> writing(folderLock);
         placedFolders.emplace_back();
         placement.push_back({parent, name, pathLength, identity, naming});
         return int(placedFolders.size() - 1);
@@ -356,7 +381,6 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     if (error != 0)
         failure = FolderOpening::failureText(error);
     const int opened = handle.get();
-    placedFolders.push_back({std::move(handle), failure, missing});
     // A folder that a survey finds missing is told by its place, and named as its parent is.
     const PlacedFolder &inParent = placement[size_t(parent)];
     QByteArray identity;
@@ -368,7 +392,11 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         identity = identityOf(opened);
         naming = namingOf(opened, identity);
     }
-    placement.push_back({parent, name, pathLength, identity, naming});
+    {
+        const std::lock_guard<std::shared_mutex> writing(folderLock);
+        placedFolders.push_back({std::move(handle), failure, missing});
+        placement.push_back({parent, name, pathLength, identity, naming});
+    }
     if (opened >= 0 && making == Making::Folders)
         leftovers.removeIn(opened, identity);
     return int(placedFolders.size() - 1);

@@ -13,12 +13,14 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
 // The first phase of an export: walks a payload front to back, makes its folders inside the
-// drop folder, and decides the name of every design's file, so that writers can then write
-// the files in any order and on any thread.
+// drop folder, and decides the name of every design's file, so that writers can write the
+// files in any order and on any thread, while the rest of the payload is still being planned.
 //
 // Placement: a folder entry that follows a design entry starts again from the drop folder; one
 // that follows a folder entry nests inside it; an end-of-folder entry goes back to the folder
@@ -102,22 +104,34 @@ public:
     ExportPlan(const ExportPlan &) = delete;
     ExportPlan &operator=(const ExportPlan &) = delete;
 
-    // Plans every entry of payload, or the entries before cancelled is set.
-    void make(DragPayload &payload, const std::atomic<bool> &cancelled);
+    // Called from make() with the number of files planned so far, n: files()[0, n) keep their
+    // names from then on, and their folders can be opened (openFolder) on other threads while
+    // make() goes on. It is called whenever FilesPlannedStep more files are planned in one
+    // folder, before entries go into another folder, and once at the end with every file; where
+    // existing files are kept (ExistingFiles::Keep), only at the end, since a kept name waits
+    // for every design's own.
+    using FilesPlanned = std::function<void(size_t n)>;
+    static constexpr size_t FilesPlannedStep = 32;
+
+    // Plans every entry of payload, or the entries before cancelled is set. Where filesPlanned
+    // is given, the files planned can be read meanwhile: up to the number it was last called
+    // with, from any thread.
+    void make(DragPayload &payload, const std::atomic<bool> &cancelled,
+              const FilesPlanned &filesPlanned = {});
 
     // Whether the planned folder is the drop folder itself: it or a folder without a name in it,
     // at any depth.
     bool isDropFolder(int folder) const;
     // A new handle on the planned folder, which the caller closes, or -1 and failure says why.
     // The folder is opened again by its path beneath the drop folder, never through a symbolic
-    // link. Safe on any number of threads at once once make() has returned.
+    // link. Safe on any number of threads at once, for the folder of a file planned.
     int openFolder(int folder, QString &failure) const;
     // The planned folder's path beneath the drop folder, names separated by "/" as the file
     // system gets them; empty for the drop folder itself.
     QByteArray pathOf(int folder) const;
     const std::vector<File> &files() const;
     // The file's name with the number n (from 2), as a later design of its name gets it in its
-    // folder. Safe on any thread.
+    // folder. Safe on any thread, for a file planned.
     QByteArray numberedName(const File &file, int n) const;
     // The paths of the folders the plan made or entered beneath the drop folder, each once,
     // every folder after the one it lies in, leaving out those that failed.
@@ -154,6 +168,8 @@ private:
         FileSystemNaming naming; // of the folder's file system, for the names made in it
     };
 
+    // Tells filesPlanned of the files planned since it was last told.
+    void announcePlanned();
     void enterFolder(const QString &name, qint64 sequence);
     void leaveFolder();
     // Closes the folder's handle, if it is open and not the drop folder's.
@@ -172,9 +188,16 @@ private:
     const ExistingFiles existing;
     const Making making;
     const bool onDisk;                   // false: a plan in no folder
+    // Held exclusively while make() grows placedFolders and placement or sets a folder's
+    // failure, and shared by the other threads that read them meanwhile.
+    mutable std::shared_mutex folderLock;
     std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
     std::vector<PlacedFolder> placement; // beside placedFolders, index for index
+    // Reserved for every design the payload can hold before make() plans the first, so that it
+    // never moves while other threads read the files planned.
     std::vector<File> plannedFiles;
+    FilesPlanned filesPlanned;
+    size_t filesAnnounced = 0;
     std::vector<TopLevelFolder> topFolders;
     std::vector<EnteredFolder> surveyedFolders;
     std::vector<Failure> planFailures;

@@ -6,6 +6,7 @@
 #include "mltconversion.h"
 #include "storelayout.h"
 #include "systemerror.h"
+#include "writercount.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,15 @@
 
 #include <unistd.h>
 
-ExportWriter::ExportWriter(const ExportPlan &plan, int dataFile,
+namespace {
+
+// The most bytes of converted designs a writer holds before it puts them in place: the designs
+// converted since the data file was last checked wait for the next check.
+constexpr qsizetype ConvertedBytesAtOnce = 1 << 20;
+
+} // namespace
+
+ExportWriter::ExportWriter(const ExportPlan &plan, size_t filesAtMost, int dataFile,
                            const StoreSnapshot::File &dataAtOpen, const QString &dataProblem,
                            ExistingFiles existing)
     : plan(plan)
@@ -21,117 +30,197 @@ ExportWriter::ExportWriter(const ExportPlan &plan, int dataFile,
     , dataAtOpen(dataAtOpen)
     , dataProblem(dataProblem)
     , existing(existing)
-    , batches(batchesOf(plan.files()))
-    , placed(plan.files().size(), Placed::No)
-    , keptNames(existing == ExistingFiles::Keep ? plan.files().size() : 0)
+    , placed(filesAtMost, Placed::No)
 {
 }
 
-std::vector<ExportWriter::FileRange> ExportWriter::batchesOf(
-    const std::vector<ExportPlan::File> &files)
+void ExportWriter::addPlanned(size_t planned)
 {
-    constexpr size_t BatchFiles = 32;
-    std::vector<std::vector<FileRange>>
-        byFolderRun; // the batches of each run of files in one folder
-    for (size_t begin = 0; begin < files.size();) {
-        size_t end = begin + 1;
-        while (end < files.size() && files[end].folder == files[begin].folder)
-            ++end;
-        byFolderRun.emplace_back();
-        for (size_t at = begin; at < end; at += BatchFiles)
-            byFolderRun.back().push_back({at, std::min(at + BatchFiles, end)});
-        begin = end;
-    }
-    std::vector<FileRange> ordered;
-    for (size_t round = 0;; ++round) {
-        bool any = false;
-        for (const std::vector<FileRange> &run : byFolderRun) {
-            if (round < run.size()) {
-                ordered.push_back(run[round]);
-                any = true;
+    const std::vector<ExportPlan::File> &files = plan.files();
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        while (cut < planned) {
+            const int folder = files[cut].folder;
+            size_t end = cut + 1;
+            while (end < planned && end - cut < ExportPlan::FilesPlannedStep
+                   && files[end].folder == folder) {
+                ++end;
             }
+            waiting.push_back({cut, end, folder});
+            if (folder >= 0 && size_t(folder) >= writersIn.size())
+                writersIn.resize(std::max(size_t(folder) + 1, writersIn.size() * 2), 0);
+            cut = end;
         }
-        if (!any)
-            break;
     }
-    return ordered;
+    queueChanged.notify_all();
+}
+
+void ExportWriter::endPlanning()
+{
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        planningEnded = true;
+    }
+    queueChanged.notify_all();
+}
+
+bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
+{
+    // So many batches at the front are looked at for one in a folder with room: where they all
+    // lie in busy folders, so do most behind them.
+    constexpr size_t LookAhead = 64;
+    std::unique_lock<std::mutex> lock(queueLock);
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return false;
+        auto chosen = waiting.end();
+        const auto last = waiting.begin() + qsizetype(std::min(waiting.size(), LookAhead));
+        for (auto at = waiting.begin(); at != last; ++at) {
+            const int busy = at->folder < 0 ? 0 : writersIn[size_t(at->folder)];
+            if (busy == 0) {
+                chosen = at;
+                break;
+            }
+            if (busy < WriterCount::WritersPerFolder && chosen == waiting.end())
+                chosen = at;
+        }
+        if (chosen != waiting.end()) {
+            batch = *chosen;
+            waiting.erase(chosen);
+            if (batch.folder >= 0)
+                ++writersIn[size_t(batch.folder)];
+            return true;
+        }
+        if (waiting.empty() && planningEnded)
+            return false;
+        queueChanged.wait(lock);
+    }
+}
+
+void ExportWriter::leaveBatch(const Batch &batch)
+{
+    if (batch.folder < 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        --writersIn[size_t(batch.folder)];
+    }
+    queueChanged.notify_all();
 }
 
 void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
 {
-    const std::vector<ExportPlan::File> &files = plan.files();
     std::vector<ExportPlan::Failure> failures;
-    QByteArray mlt;
-    FileRange batch;
-    FileDescriptor folder; // the batch's folder, open while its files are written
+    Batch batch;
+    int openedFolder = -1; // the folder whose handle is open, kept for its next batch
+    FileDescriptor folder;
     QString folderFailure; // why it could not be opened
-    for (size_t i = 0; !cancelled.load(std::memory_order_relaxed); ++i) {
-        if (i == batch.end) {
-            const size_t next = nextBatch.fetch_add(1);
-            if (next >= batches.size())
-                break;
-            batch = batches[next];
-            i = batch.begin;
-            folder.reset(plan.openFolder(files[i].folder, folderFailure));
+    while (takeBatch(batch, cancelled)) {
+        if (batch.folder != openedFolder) {
+            folderFailure.clear();
+            folder.reset(plan.openFolder(batch.folder, folderFailure));
+            openedFolder = batch.folder;
         }
-        const ExportPlan::File &file = files[i];
-        QString reason;
-        Placement placement;
-        // Whatever goes wrong with one file, such as memory running out for a huge design,
-        // fails that design alone.
-        try {
-            reason = folder ? writeFile(file, folder.get(), mlt, placement) : folderFailure;
-        } catch (const std::exception &error) {
-            reason = QString::fromLocal8Bit(error.what());
-        } catch (...) {
-            reason = tr("an unexpected error");
-        }
-        if (reason.isEmpty()) {
-            placed[i] = placement.how;
-            if (placement.how == Placed::Kept)
-                keptNames[i] = placement.keptName;
-            if (placement.how == Placed::Skipped) {
-                ++skipped;
-            } else {
-                ++exported;
-                bytes += mlt.size();
-            }
-        } else {
-            failures.push_back({file.sequence, file.designName, reason, file.folder, file.name});
-        }
-        ++done;
+        writeBatch(batch, folder.get(), folderFailure, cancelled, failures);
+        leaveBatch(batch);
     }
     folder.reset();
-    const std::lock_guard<std::mutex> lock(failuresLock);
+    const std::lock_guard<std::mutex> lock(resultsLock);
     writeFailures.insert(writeFailures.end(), failures.begin(), failures.end());
 }
 
-QString ExportWriter::writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt,
-                                Placement &placement)
+void ExportWriter::writeBatch(const Batch &batch, int folder, const QString &folderFailure,
+                              const std::atomic<bool> &cancelled,
+                              std::vector<ExportPlan::Failure> &failures)
 {
-    if (file.recordCount > 0) {
-        if (dataFile < 0)
-            return dataProblem;
-        const auto storeChanged = [] { return tr("the design store changed during the export"); };
-        if (changed.load(std::memory_order_relaxed))
-            return storeChanged();
-        const MltConversion::Result read = file.offset < 0
-            ? MltConversion::Result::CutShort
-            : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
-        // Read after the store's application began to rewrite the file in place, the records
-        // may be another design's, or cut short by the rewrite: checked after the read, so that
-        // a read that saw new bytes also sees the new modification time.
-        if (!dataUnchanged())
-            return storeChanged();
-        // A design that cannot be read whole gets no file: an earlier file of its name stays.
-        if (read == MltConversion::Result::CutShort)
-            return tr("the design's records are cut short in designs.bin");
-        if (read == MltConversion::Result::ReadError)
-            return tr("the store's data file cannot be read");
-    } else {
-        mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
+    const std::vector<ExportPlan::File> &files = plan.files();
+    // Whatever goes wrong with one file, such as memory running out for a huge design, fails
+    // that design alone.
+    const auto guarded = [](auto step) {
+        try {
+            return step();
+        } catch (const std::exception &error) {
+            return QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            return tr("an unexpected error");
+        }
+    };
+    std::vector<QByteArray> converted(batch.end - batch.begin);
+    std::vector<QString> reasons(batch.end - batch.begin);
+    for (size_t from = batch.begin; from < batch.end;) {
+        // Converted first, then checked against the data file once for all of them, then put
+        // in place.
+        size_t to = from;
+        bool read = false;
+        for (qsizetype held = 0; to < batch.end && held < ConvertedBytesAtOnce; ++to) {
+            QByteArray &mlt = converted[to - batch.begin];
+            QString &reason = reasons[to - batch.begin];
+            if (folder < 0) {
+                reason = folderFailure;
+                continue;
+            }
+            reason = guarded([&] { return convert(files[to], mlt); });
+            read = read || files[to].recordCount > 0;
+            held += mlt.size();
+        }
+        const bool unchanged = !read || dataUnchanged();
+        for (size_t i = from; i < to; ++i) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            const ExportPlan::File &file = files[i];
+            QByteArray &mlt = converted[i - batch.begin];
+            QString &reason = reasons[i - batch.begin];
+            // Read after the store's application began to rewrite the file in place, the
+            // records may be another design's, or cut short by the rewrite: the data file is
+            // checked after the reads, so that a read that saw new bytes also sees the new
+            // modification time.
+            if (!unchanged && file.recordCount > 0 && dataFile >= 0)
+                reason = tr("the design store changed during the export");
+            Placement placement;
+            if (reason.isEmpty())
+                reason = guarded([&] { return place(file, folder, mlt, placement); });
+            if (reason.isEmpty()) {
+                placed[i] = placement.how;
+                if (placement.how == Placed::Kept) {
+                    const std::lock_guard<std::mutex> lock(resultsLock);
+                    keptNames[i] = placement.keptName;
+                }
+                if (placement.how == Placed::Skipped) {
+                    ++skipped;
+                } else {
+                    ++exported;
+                    bytes += mlt.size();
+                }
+            } else {
+                failures.push_back(
+                    {file.sequence, file.designName, reason, file.folder, file.name});
+            }
+            mlt = QByteArray();
+            ++done;
+        }
+        from = to;
     }
-    return place(file, folder, mlt, placement);
+}
+
+QString ExportWriter::convert(const ExportPlan::File &file, QByteArray &mlt)
+{
+    if (file.recordCount <= 0) {
+        mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
+        return QString();
+    }
+    if (dataFile < 0)
+        return dataProblem;
+    if (changed.load(std::memory_order_relaxed))
+        return tr("the design store changed during the export");
+    const MltConversion::Result read = file.offset < 0
+        ? MltConversion::Result::CutShort
+        : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+    // A design that cannot be read whole gets no file: an earlier file of its name stays.
+    if (read == MltConversion::Result::CutShort)
+        return tr("the design's records are cut short in designs.bin");
+    if (read == MltConversion::Result::ReadError)
+        return tr("the store's data file cannot be read");
+    return QString();
 }
 
 QString ExportWriter::place(const ExportPlan::File &file, int folder, const QByteArray &bytes,
@@ -209,7 +298,7 @@ bool ExportWriter::isSkipped(size_t file) const
 
 QByteArray ExportWriter::writtenName(size_t file) const
 {
-    return placed[file] == Placed::Kept ? keptNames[file] : plan.files()[file].name;
+    return placed[file] == Placed::Kept ? keptNames.at(file) : plan.files()[file].name;
 }
 
 const std::vector<ExportPlan::Failure> &ExportWriter::failures() const

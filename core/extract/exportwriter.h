@@ -9,22 +9,28 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
-// The batch and write phases of an export: converts the designs of a finished plan into .mlt
-// files and puts each in place whole (FileReplacer), on as many threads as call writeBatches()
-// at once, each taking one batch of files of one folder at a time.
+// The batch and write phases of an export: converts the designs of a plan into .mlt files and
+// puts each in place whole (FileReplacer), on as many threads as call writeBatches() at once,
+// each taking one batch of files of one folder at a time, while the plan is still being made.
 //
-// The planned files are cut into batches of a few dozen files of one folder, ordered so that
-// batches taken one after another are in different folders where the plan has several: a
+// The planner hands over the files as they are planned (addPlanned) and says when there are no
+// more (endPlanning); they are cut into batches of at most ExportPlan::FilesPlannedStep files of
+// one folder. A writer takes the earliest batch waiting in a folder that no writer is in, else
+// in one that fewer than WriterCount::WritersPerFolder writers are in, and otherwise waits: a
 // folder takes one new name at a time, so writers in one folder mostly wait for each other.
 //
 // A design is read from the store's open data file and put in place only when that file has
-// kept the size and modification time it had when the export opened it; once it has not,
-// every design still to be written fails with that reason and dataChanged() says so. A design
-// whose records are cut short in the data file gets no file, so an earlier file of its name
-// stays. Whatever goes wrong with one file fails that design alone.
+// kept the size and modification time it had when the export opened it, checked after the
+// read; once it has not, every design still to be written fails with that reason and
+// dataChanged() says so. A design whose records are cut short in the data file gets no file,
+// so an earlier file of its name stays. Whatever goes wrong with one file fails that design
+// alone.
 //
 // A file that is there already is replaced, left (skipped, or failed as "exists"), or kept
 // beside the new one under its plan's kept name or the next free number, as the request's
@@ -36,14 +42,20 @@ class ExportWriter
     Q_DECLARE_TR_FUNCTIONS(ExportWriter)
 
 public:
-    // The plan's files, read from dataFile (left open: the caller's), which had dataAtOpen
-    // when it was opened; where dataFile is -1, designs that need records fail with
-    // dataProblem.
-    ExportWriter(const ExportPlan &plan, int dataFile, const StoreSnapshot::File &dataAtOpen,
-                 const QString &dataProblem, ExistingFiles existing = ExistingFiles::Replace);
+    // The files of plan, at most filesAtMost of them, read from dataFile (left open: the
+    // caller's), which had dataAtOpen when it was opened; where dataFile is -1, designs that
+    // need records fail with dataProblem.
+    ExportWriter(const ExportPlan &plan, size_t filesAtMost, int dataFile,
+                 const StoreSnapshot::File &dataAtOpen, const QString &dataProblem,
+                 ExistingFiles existing = ExistingFiles::Replace);
 
-    // Writes batch after batch until none is left or cancelled is set. Safe on any number of
-    // threads at once.
+    // From the planner, as ExportPlan::FilesPlanned: the plan's files [0, planned) can be
+    // written.
+    void addPlanned(size_t planned);
+    // From the planner: no more files come.
+    void endPlanning();
+    // Writes batch after batch as they come until planning has ended and none is left, or
+    // cancelled is set. Safe on any number of threads at once.
     void writeBatches(const std::atomic<bool> &cancelled);
 
     // Files written or failed so far, and written alone: safe from any thread.
@@ -70,18 +82,25 @@ private:
         QByteArray keptName; // where Kept
     };
 
-    // Planned files [begin, end), all in one folder.
-    struct FileRange
+    // Planned files [begin, end), all in folder.
+    struct Batch
     {
         size_t begin = 0;
         size_t end = 0;
+        int folder = 0;
     };
 
-    static std::vector<FileRange> batchesOf(const std::vector<ExportPlan::File> &files);
-    // Why the file could not be written into the open folder, or nothing.
-    QString writeFile(const ExportPlan::File &file, int folder, QByteArray &mlt,
-                      Placement &placement);
-    // Puts bytes in place as the choice for existing files says. Returns as writeFile() does.
+    // Waits for a batch to write and takes it; false when none is left or cancelled is set.
+    bool takeBatch(Batch &batch, const std::atomic<bool> &cancelled);
+    // The writer is out of the batch's folder.
+    void leaveBatch(const Batch &batch);
+    // Writes the files of batch into the open folder (-1: folderFailure says why it cannot be
+    // opened).
+    void writeBatch(const Batch &batch, int folder, const QString &folderFailure,
+                    const std::atomic<bool> &cancelled, std::vector<ExportPlan::Failure> &failures);
+    // Converts the file's design into mlt. Why it cannot be, or nothing.
+    QString convert(const ExportPlan::File &file, QByteArray &mlt);
+    // Puts bytes in place as the choice for existing files says. Why it could not, or nothing.
     QString place(const ExportPlan::File &file, int folder, const QByteArray &bytes,
                   Placement &placement);
     // Whether the data file still has the size and modification time it was opened with.
@@ -92,16 +111,22 @@ private:
     const StoreSnapshot::File dataAtOpen;
     const QString dataProblem;
     const ExistingFiles existing;
-    const std::vector<FileRange> batches; // in the order writers take them
-    std::vector<Placed> placed;           // of each planned file; each is set by one writer only
-    std::vector<QByteArray> keptNames;    // of the files placed Kept, set as placed is
-    std::atomic<size_t> nextBatch{0};
+    std::vector<Placed> placed; // of each planned file; each is set by one writer only
+
+    std::mutex queueLock; // guards what follows, up to queueChanged
+    std::deque<Batch> waiting;
+    std::vector<int> writersIn; // by the folder's number
+    size_t cut = 0;             // the files cut into batches so far
+    bool planningEnded = false;
+    std::condition_variable queueChanged;
+
     std::atomic<int> done{0};
     std::atomic<int> exported{0};
     std::atomic<qint64> bytes{0};
     std::atomic<int> skipped{0};
     std::atomic<bool> changed{false};
-    std::mutex failuresLock;
+    std::mutex resultsLock; // guards what follows
+    std::map<size_t, QByteArray> keptNames; // of the files placed Kept
     std::vector<ExportPlan::Failure> writeFailures;
 };
 

@@ -183,19 +183,19 @@ int replaceUnnamed(int folder, const QByteArray &name, const QByteArray &bytes,
     int error = FullWrite::write(part.get(), bytes);
     if (error != 0)
         return error;
-    // A new name is linked to the complete file in one step, which costs less than a rename;
-    // one that exists already, or appeared meanwhile, is renamed over.
-    if (!takeOverExisting(folder, name, part.get())) {
-        error = linkPart(part.get(), folder, name);
-        if (error == 0) {
-            error = part.close();
-            if (error != 0)
-                ::unlinkat(folder, name.constData(), 0);
-            return error;
-        }
-        if (error != EEXIST)
-            return error;
+    // A new name is linked to the complete file in one step, which costs less than a rename
+    // and than asking first; one that exists already is renamed over, and passes on its
+    // permission bits.
+    error = linkPart(part.get(), folder, name);
+    if (error == 0) {
+        error = part.close();
+        if (error != 0)
+            ::unlinkat(folder, name.constData(), 0);
+        return error;
     }
+    if (error != EEXIST)
+        return error;
+    takeOverExisting(folder, name, part.get());
     // Locked before it has a name, so that no moment shows it unlocked under one.
     ::flock(part.get(), LOCK_EX);
     QByteArray partName;
