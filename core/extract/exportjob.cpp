@@ -55,6 +55,10 @@ constexpr int ProgressIntervalMs = 100;
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
 // its lock while the first is closed.
 constexpr int DescriptorsPerWriter = 3;
+// While the payload is planned, another writer is added where the files waiting unwritten grew
+// by this many over the last FilesPlannedForAWriter files planned since the last was added.
+constexpr size_t FilesWaitingForAWriter = 256;
+constexpr size_t FilesPlannedForAWriter = 1024;
 // What the plan holds open while it is made: the drop folder's lock, the folder that entries go
 // into and those it lies in (up to 16), and the hidden folder of names where names fold.
 constexpr int PlanDescriptors = 20;
@@ -266,8 +270,9 @@ bool ExportJob::checkStore()
     return true;
 }
 
-void ExportJob::prepare(const DragPayload &payload)
+void ExportJob::prepare()
 {
+    const DragPayload payload(request.payload());
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
                                                  QFile::encodeName(request.destination()).size(),
                                                  request.existingFiles());
@@ -279,9 +284,9 @@ void ExportJob::prepare(const DragPayload &payload)
 
 void ExportJob::planHere()
 {
-    DragPayload reader(request.payload());
-    prepare(reader);
-    running->plan->make(reader, cancelled);
+    prepare();
+    DragPayload payload(request.payload());
+    running->plan->make(payload, cancelled);
     running->planned = int(running->plan->files().size());
 }
 
@@ -293,7 +298,10 @@ void ExportJob::writeHere()
 }
 
 // Plans the payload and writes its files meanwhile on as many writers as they pay for
-// (WriterCount), the planning thread among them once it has planned.
+// (WriterCount), the planning thread among them once it has planned. While it plans, a writer
+// is added only where the files planned wait for one: writers that keep up with the planning
+// gain nothing from another, which would slow the planning down, since it shares the file
+// system with them (see bench/results: a drop of many small folders).
 void ExportJob::planAndWrite()
 {
     // Each writer needs descriptors of its own, beside those the plan holds open; the first
@@ -303,30 +311,45 @@ void ExportJob::planAndWrite()
     const int mostWriters =
         std::clamp((left - PlanDescriptors) / DescriptorsPerWriter, 1, maxWriters);
     WriterCount wanted(mostWriters, filesPerWriter);
+    prepare();
+    ExportWriter &writer = *running->writer;
     // A writer that the system gives no thread leaves its share to the others.
     std::vector<ExportThreads::Task> others;
     bool threadsToBeHad = true;
+    const auto addWriter = [&] {
+        ExportThreads::Task other =
+            ExportThreads::start([this, &writer] { writer.writeBatches(cancelled); });
+        threadsToBeHad = other.isStarted();
+        if (threadsToBeHad)
+            others.push_back(std::move(other));
+    };
     size_t counted = 0;
+    size_t plannedAtLastWriter = 0;
+    size_t waitingAtLastWriter = 0;
     const auto planned = [&](size_t files) {
         running->planned = int(files);
         const std::vector<ExportPlan::File> &plannedFiles = running->plan->files();
         for (; counted < files; ++counted)
             wanted.add(plannedFiles[counted].folder);
-        running->writer->addPlanned(files);
-        while (threadsToBeHad && int(others.size()) < std::min(wanted.count(), mostWriters - 1)) {
-            ExportThreads::Task other = ExportThreads::start(
-                [this, writer = running->writer.get()] { writer->writeBatches(cancelled); });
-            threadsToBeHad = other.isStarted();
-            if (threadsToBeHad)
-                others.push_back(std::move(other));
+        writer.addPlanned(files);
+        const size_t waitingFiles = writer.filesWaiting();
+        const bool behind = others.empty()
+            || (files >= plannedAtLastWriter + FilesPlannedForAWriter
+                && waitingFiles >= waitingAtLastWriter + FilesWaitingForAWriter);
+        if (behind && threadsToBeHad
+            && int(others.size()) < std::min(wanted.count(), mostWriters - 1)) {
+            addWriter();
+            plannedAtLastWriter = files;
+            waitingAtLastWriter = waitingFiles;
         }
     };
     DragPayload reader(request.payload());
-    prepare(reader);
     running->plan->make(reader, cancelled, planned);
-    running->writer->endPlanning();
-    if (int(others.size()) < wanted.count())
-        running->writer->writeBatches(cancelled);
+    writer.endPlanning();
+    // The rest is written by as many writers as it pays for, this thread among them.
+    while (threadsToBeHad && int(others.size()) < wanted.count() - 1)
+        addWriter();
+    writer.writeBatches(cancelled);
     for (ExportThreads::Task &other : others)
         other.wait();
 }

@@ -14,8 +14,6 @@
 #include <QStringList>
 #include <QTimer>
 
-class DragPayload;
-
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -117,8 +115,8 @@ private:
     struct Running;
 
     bool checkStore();
-    // The plan and its writer, for payload.
-    void prepare(const DragPayload &payload);
+    // The plan and the writer of the request's payload.
+    void prepare();
     // Plans the whole payload on the calling thread.
     void planHere();
     // Writes the planned files on the calling thread alone.

@@ -350,6 +350,7 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     FileDescriptor handle;
     int error = 0;
     bool missing = false;
+    bool made = false; // by this drop, just now
     if (placedFolders[size_t(parent)].missing) {
         missing = true;
     } else if (!takesEntries(parent)) {
@@ -373,7 +374,10 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         missing = error == ENOENT;
         if (missing)
             error = 0;
-    } else if (::mkdirat(parentHandle, name.constData(), 0777) != 0 && errno != EEXIST) {
+    } else if (::mkdirat(parentHandle, name.constData(), 0777) == 0) {
+        made = true;
+        handle = FolderOpening::inside(parentHandle, name, error);
+    } else if (errno != EEXIST) {
         error = errno;
     } else {
         handle = FolderOpening::inside(parentHandle, name, error);
@@ -397,7 +401,9 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         placedFolders.push_back({std::move(handle), failure, missing});
         placement.push_back({parent, name, pathLength, identity, naming});
     }
-    if (opened >= 0 && making == Making::Folders)
+    if (opened >= 0 && made)
+        leftovers.madeEmpty(identity);
+    else if (opened >= 0 && making == Making::Folders)
         leftovers.removeIn(opened, identity);
     return int(placedFolders.size() - 1);
 }

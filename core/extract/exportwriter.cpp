@@ -47,12 +47,14 @@ void ExportWriter::addPlanned(size_t planned)
                 ++end;
             }
             waiting.push_back({cut, end, folder});
+            waitingFiles += end - cut;
             if (folder >= 0 && size_t(folder) >= writersIn.size())
                 writersIn.resize(std::max(size_t(folder) + 1, writersIn.size() * 2), 0);
             cut = end;
         }
     }
-    queueChanged.notify_all();
+    // Every writer can take any batch: one woken for the new ones is enough.
+    queueChanged.notify_one();
 }
 
 void ExportWriter::endPlanning()
@@ -72,7 +74,7 @@ bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
     std::unique_lock<std::mutex> lock(queueLock);
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
-            return false;
+            break;
         auto chosen = waiting.end();
         const auto last = waiting.begin() + qsizetype(std::min(waiting.size(), LookAhead));
         for (auto at = waiting.begin(); at != last; ++at) {
@@ -87,14 +89,24 @@ bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
         if (chosen != waiting.end()) {
             batch = *chosen;
             waiting.erase(chosen);
+            waitingFiles -= batch.end - batch.begin;
             if (batch.folder >= 0)
                 ++writersIn[size_t(batch.folder)];
+            // Where more batches wait, the next writer is woken for them.
+            if (!waiting.empty()) {
+                lock.unlock();
+                queueChanged.notify_one();
+            }
             return true;
         }
         if (waiting.empty() && planningEnded)
-            return false;
+            break;
         queueChanged.wait(lock);
     }
+    // The writers still waiting end too.
+    lock.unlock();
+    queueChanged.notify_all();
+    return false;
 }
 
 void ExportWriter::leaveBatch(const Batch &batch)
@@ -105,7 +117,7 @@ void ExportWriter::leaveBatch(const Batch &batch)
         const std::lock_guard<std::mutex> lock(queueLock);
         --writersIn[size_t(batch.folder)];
     }
-    queueChanged.notify_all();
+    queueChanged.notify_one();
 }
 
 void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
@@ -264,6 +276,11 @@ bool ExportWriter::dataUnchanged()
         return true;
     changed = true;
     return false;
+}
+
+size_t ExportWriter::filesWaiting() const
+{
+    return waitingFiles;
 }
 
 int ExportWriter::filesDone() const

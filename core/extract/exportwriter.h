@@ -58,6 +58,8 @@ public:
     // cancelled is set. Safe on any number of threads at once.
     void writeBatches(const std::atomic<bool> &cancelled);
 
+    // Files handed over that no writer has taken yet: safe from any thread.
+    size_t filesWaiting() const;
     // Files written or failed so far, and written alone: safe from any thread.
     int filesDone() const;
     int filesWritten() const;
@@ -117,6 +119,7 @@ private:
     std::deque<Batch> waiting;
     std::vector<int> writersIn; // by the folder's number
     size_t cut = 0;             // the files cut into batches so far
+    std::atomic<size_t> waitingFiles{0};
     bool planningEnded = false;
     std::condition_variable queueChanged;
 

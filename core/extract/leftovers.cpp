@@ -77,6 +77,11 @@ bool holdsLiveLock(int handle, const QByteArray &lockFile)
 
 } // namespace
 
+void Leftovers::madeEmpty(const QByteArray &identity)
+{
+    sweptFolders.insert(identity);
+}
+
 void Leftovers::removeIn(int handle, const QByteArray &identity)
 {
     if (sweptFolders.contains(identity))

@@ -23,6 +23,8 @@ public:
     // Removes the leftovers directly in the open folder handle, the first time this drop meets
     // the folder of that identity (its device and inode).
     void removeIn(int handle, const QByteArray &identity);
+    // The folder of that identity was made by this drop a moment ago: nothing is left in it.
+    void madeEmpty(const QByteArray &identity);
 
 private:
     // Whether the drop of the names folder name in the folder handle may still be live.
