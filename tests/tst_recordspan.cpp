@@ -182,6 +182,8 @@ void TestRecordSpan::convert_data()
         << store << qint64(0) << end << Largest - 30 << 2 << Result::CutShort << end;
     QTest::newRow("offset at the largest")
         << store << qint64(0) << end << Largest << 2 << Result::CutShort << end;
+    QTest::newRow("span at a negative offset, design at the largest")
+        << store << qint64(-10) << qint64(100) << Largest << 2 << Result::CutShort << qint64(0);
     QTest::newRow("span near the largest offset")
         << store << Largest - 10 << qint64(1000) << Largest - 10 << 2 << Result::CutShort
         << qint64(0);

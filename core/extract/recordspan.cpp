@@ -75,8 +75,10 @@ bool RecordSpan::read(int fd, qint64 offset, qint64 length)
 MltConversion::Result RecordSpan::convert(int fd, qint64 offset, qint32 recordCount,
                                           QByteArray &mlt) const
 {
+    // A span that holds bytes starts at an offset the file has; one that holds none may
+    // start anywhere, and is not measured from.
     QByteArrayView bytes;
-    if (offset >= start && offset - start < held)
+    if (held > 0 && offset >= start && offset - start < held)
         bytes = QByteArrayView(buffer.get() + (offset - start), held - (offset - start));
     return MltConversion::convertAt(fd, offset, recordCount, mlt, bytes);
 }
