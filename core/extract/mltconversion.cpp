@@ -19,162 +19,174 @@ namespace {
 using StoreLayout::LongRecordSize;
 using StoreLayout::ShortRecordSize;
 constexpr int EntrySize = StoreLayout::MltEntrySize;
+constexpr int HeaderSize = StoreLayout::MltHeaderSize;
 
-int recordSize(const uchar *record)
+// The retained values of one record: valueA to valueD's low 16 bits as the first 8 bytes of
+// its entry hold them, read as one little-endian number, extraValue's low 16 bits, and a
+// fingerprint of both, whose top bits depend on all of the values.
+struct RecordValues
 {
-    return qFromLittleEndian<qint32>(record) == StoreLayout::LongRecordKind ? LongRecordSize
-                                                                            : ShortRecordSize;
-}
-
-// Reads whole component records through read(buffer, wanted), which returns the bytes it got
-// (fewer at the end of the data, -1 on an error), in blocks, and hands each block's records to
-// take. A block never reaches past the design's last record, because each record left takes at
-// least 24 bytes, so a stream ends up just after the last record read. Returns false when the
-// data ended or failed before recordCount records.
-template<typename Read, typename Take>
-bool forEachBlock(Read read, qint32 recordCount, Take take)
-{
-    const qint64 blockRecords = std::min<qint64>(recordCount, MltConversion::BlockRecords);
-    // Most designs are small: the block is sized to the design and left uninitialised.
-    const std::unique_ptr<uchar[]> block(new uchar[size_t(blockRecords * LongRecordSize)]);
-    std::vector<const uchar *> records;
-    records.reserve(size_t(blockRecords));
-    qint64 remaining = recordCount;
-    qint64 held = 0; // bytes of a record cut by the end of the previous block
-    while (remaining > 0) {
-        const qint64 firstSize = held >= 4 ? recordSize(block.get()) : ShortRecordSize;
-        const qint64 wanted = firstSize + ShortRecordSize * (std::min(remaining, blockRecords) - 1)
-            - held;
-        const qint64 got = read(reinterpret_cast<char *>(block.get() + held), wanted);
-        const qint64 available = held + std::max<qint64>(got, 0);
-        qint64 position = 0;
-        records.clear();
-        while (remaining > 0 && position + 4 <= available) {
-            const int size = recordSize(block.get() + position);
-            if (position + size > available)
-                break;
-            records.push_back(block.get() + position);
-            position += size;
-            --remaining;
-        }
-        take(records);
-        if (got < wanted)
-            return false;
-        held = available - position;
-        std::memmove(block.get(), block.get() + position, size_t(held));
-    }
-    return true;
-}
-
-// The mlt entry of a record. Each retained value's low 16 bits are the first two bytes of its
-// little-endian field.
-struct Entry
-{
-    explicit Entry(const uchar *record)
-    {
-        const bool hasExtra = recordSize(record) == LongRecordSize;
-        const uchar values[EntrySize] = {
-            record[4],
-            record[5],
-            record[8],
-            record[9],
-            record[12],
-            record[13],
-            record[16],
-            record[17],
-            1,
-            0,
-            uchar(hasExtra ? record[24] : 0),
-            uchar(hasExtra ? record[25] : 0),
-        };
-        std::memcpy(bytes, values, EntrySize);
-    }
-
-    uchar bytes[EntrySize];
+    quint64 values;
+    quint32 extra;
+    quint32 print;
 };
 
-// A fingerprint of the record's entry, read from the record itself: the top bits of the
-// products depend on all of the entry's values.
-quint32 fingerprint(const uchar *record)
+RecordValues valuesOf(const uchar *record, bool hasExtra)
 {
     const auto low16 = [record](int offset) {
         return quint64(qFromLittleEndian<quint16>(record + offset));
     };
-    const quint64 values = low16(4) | low16(8) << 16 | low16(12) << 32 | low16(16) << 48;
-    const quint64 extra = recordSize(record) == LongRecordSize ? low16(24) : 0;
-    return quint32(((values * 0x9E3779B97F4A7C15ull) ^ extra) * 0xC2B2AE3D27D4EB4Full >> 32);
+    RecordValues r;
+    r.values = low16(4) | low16(8) << 16 | low16(12) << 32 | low16(16) << 48;
+    r.extra = hasExtra ? quint32(low16(24)) : 0;
+    r.print = quint32(((r.values * 0x9E3779B97F4A7C15ull) ^ r.extra) * 0xC2B2AE3D27D4EB4Full >> 32);
+    return r;
 }
 
-// The entries of one design, in order of first occurrence, with the duplicate test. Entries
-// are kept as the .mlt bytes themselves. An open-addressing table, probed from a fingerprint
-// of the whole entry, holds each entry's number beside its fingerprint: one lookup finds the
-// few entries that share the fingerprint, and only those are compared byte for byte.
+// The entries of one design, in order of first occurrence, written straight into the .mlt
+// bytes, with the duplicate test. An open-addressing table, probed from the fingerprint,
+// holds each entry's number beside its fingerprint: one lookup finds the few entries that
+// share the fingerprint, and only those are compared with the record's values.
 //
 // A table of its own rather than a hash of lists by two of the values: on a large design of
 // distinct entries nearly every lookup misses the cache, and a chained hash misses several
 // times a lookup, while this table misses once; where many entries share those two values a
-// chain grows long and this table does not. The slots of the records a little ahead are
-// prefetched, so that their misses overlap with the work on the records before them.
+// chain grows long and this table does not. Records are taken a chunk at a time and the slots
+// of the records a little ahead are prefetched, so that their misses overlap with the work on
+// the records before them. A small design's table lies on the stack, and its .mlt bytes are
+// allocated once at their full size, so that it costs one allocation, the result's.
 class DistinctEntries
 {
 public:
     DistinctEntries(QByteArray &mlt, qint32 recordCount)
         : mlt(mlt)
+        , remaining(recordCount)
     {
         int bits = 4;
         while (bits < 10 && (size_t(1) << bits) < 2 * size_t(recordCount))
             ++bits;
-        resize(bits);
+        tableBits = bits;
+        if (bits <= InlineTableBits) {
+            table = inlineTable;
+        } else {
+            heapTable.assign(size_t(1) << bits, 0);
+            table = heapTable.data();
+        }
+        std::fill(table, table + (size_t(1) << bits), 0);
+        // A design that claims more records than the data holds must not reserve for them.
+        capacity = std::min<qint64>(recordCount, MltConversion::BlockRecords);
+        mlt = QByteArray(HeaderSize + capacity * EntrySize, Qt::Uninitialized);
+        std::memset(mlt.data(), 0, HeaderSize);
+        entries = reinterpret_cast<uchar *>(mlt.data()) + HeaderSize;
+    }
+    Q_DISABLE_COPY_MOVE(DistinctEntries)
+
+    // Records not taken yet.
+    qint64 left() const { return remaining; }
+
+    // Takes the whole records at the front of bytes, at most left() of them, and returns the
+    // bytes they fill.
+    qint64 take(const uchar *bytes, qint64 available)
+    {
+        qint64 position = 0;
+        RecordValues chunk[ChunkRecords];
+        while (remaining > 0) {
+            const int wanted = int(std::min<qint64>(remaining, ChunkRecords));
+            int n = 0;
+            for (; n < wanted && available - position >= ShortRecordSize; ++n) {
+                const uchar *record = bytes + position;
+                const bool hasExtra = qFromLittleEndian<qint32>(record)
+                    == StoreLayout::LongRecordKind;
+                const int size = hasExtra ? LongRecordSize : ShortRecordSize;
+                if (available - position < size)
+                    break;
+                chunk[n] = valuesOf(record, hasExtra);
+                position += size;
+            }
+            addAll(chunk, n);
+            remaining -= n;
+            if (n < wanted)
+                break;
+        }
+        return position;
     }
 
-    // Where add() will look first for a record of this fingerprint.
-    const quint64 *homeSlot(quint32 print) const { return &table[home(print)]; }
-
-    // Adds the entry of record, whose fingerprint is print, unless an equal entry is there.
-    void add(const uchar *record, quint32 print)
+    // Cuts the .mlt bytes to the entries added.
+    void finish()
     {
-        const Entry entry(record);
-        const size_t mask = table.size() - 1;
-        size_t i = home(print);
-        for (; table[i] != 0; i = (i + 1) & mask) {
-            if (quint32(table[i]) == print
-                && std::memcmp(entryAt(table[i] >> 32), entry.bytes, EntrySize) == 0) {
-                return;
-            }
-        }
-        mlt.append(reinterpret_cast<const char *>(entry.bytes), EntrySize);
-        table[i] = quint64(++entryCount) << 32 | print;
-        if (entryCount * 2 > table.size())
-            grow();
+        mlt.resize(HeaderSize + count * EntrySize);
+        // Room reserved for entries that turned out to be repeats is handed back, unless it is
+        // little.
+        if ((capacity - count) * EntrySize > SlackBytes)
+            mlt.squeeze();
     }
 
 private:
-    // A slot holds an entry's fingerprint in its low half and its number, counted from 1, in
-    // its high half; 0 marks a free slot.
-    const uchar *entryAt(quint64 number) const
+    static constexpr int ChunkRecords = 64;
+    static constexpr int InlineTableBits = 8;
+    static constexpr qint64 SlackBytes = 4096;
+
+    void addAll(const RecordValues *records, int n)
     {
-        return reinterpret_cast<const uchar *>(mlt.constData()) + 4
-            + qsizetype(number - 1) * EntrySize;
+        constexpr int Ahead = 8;
+        const bool prefetch = tableBits > InlineTableBits;
+        for (int i = 0; i < n; ++i) {
+            if (prefetch && i + Ahead < n)
+                __builtin_prefetch(table + home(records[i + Ahead].print));
+            add(records[i]);
+        }
+    }
+
+    void add(const RecordValues &r)
+    {
+        const size_t mask = (size_t(1) << tableBits) - 1;
+        size_t i = home(r.print);
+        for (; table[i] != 0; i = (i + 1) & mask) {
+            if (quint32(table[i]) == r.print) {
+                const uchar *entry = entries + qint64(table[i] >> 32) * EntrySize - EntrySize;
+                if (qFromLittleEndian<quint64>(entry) == r.values
+                    && qFromLittleEndian<quint16>(entry + 10) == r.extra) {
+                    return;
+                }
+            }
+        }
+        if (count == capacity)
+            growEntries();
+        uchar *entry = entries + count * EntrySize;
+        qToLittleEndian<quint64>(r.values, entry);
+        qToLittleEndian<quint16>(1, entry + 8);
+        qToLittleEndian<quint16>(quint16(r.extra), entry + 10);
+        table[i] = quint64(++count) << 32 | r.print;
+        if (size_t(count) * 2 > (size_t(1) << tableBits))
+            growTable();
     }
 
     // The fingerprint's top bits, so that a table twice as large keeps the slots in order.
     size_t home(quint32 print) const { return size_t(print >> (32 - tableBits)); }
 
-    void resize(int bits)
+    // An entry never outnumbers the records, and room doubles, so that a design of many
+    // distinct entries is copied a few times only.
+    void growEntries()
     {
-        tableBits = bits;
-        table.assign(size_t(1) << bits, 0);
+        capacity = std::min<qint64>(2 * capacity, count + remaining);
+        mlt.resize(HeaderSize + capacity * EntrySize);
+        entries = reinterpret_cast<uchar *>(mlt.data()) + HeaderSize;
     }
 
     // Moves every slot into a table twice as large. Slots come out of the old table in the
     // order of their home, so the new table is written front to back.
-    void grow()
+    void growTable()
     {
         std::vector<quint64> old;
-        old.swap(table);
-        resize(tableBits + 1);
-        const size_t mask = table.size() - 1;
-        for (quint64 slot : old) {
+        old.swap(heapTable); // keeps its buffer: from stays valid
+        const quint64 *from = table;
+        const size_t fromSize = size_t(1) << tableBits;
+        ++tableBits;
+        heapTable.assign(size_t(1) << tableBits, 0);
+        table = heapTable.data();
+        const size_t mask = heapTable.size() - 1;
+        for (size_t s = 0; s < fromSize; ++s) {
+            const quint64 slot = from[s];
             if (slot == 0)
                 continue;
             size_t i = home(quint32(slot));
@@ -185,42 +197,76 @@ private:
     }
 
     QByteArray &mlt;
-    std::vector<quint64> table;
+    uchar *entries = nullptr; // mlt's first entry
+    qint64 capacity = 0;      // entries mlt has room for
+    qint64 count = 0;         // entries added
+    qint64 remaining = 0;
+    // A slot holds an entry's fingerprint in its low half and its number, counted from 1, in
+    // its high half; 0 marks a free slot.
+    quint64 *table = nullptr;
     int tableBits = 0;
-    size_t entryCount = 0;
+    std::vector<quint64> heapTable;
+    quint64 inlineTable[size_t(1) << InlineTableBits];
 };
 
-// Converts the records that read delivers into mlt, which holds the header already.
+// Reads the records left through read(buffer, wanted), which returns the bytes it got (fewer
+// at the end of the data, -1 on an error), in blocks, and has entries take each block's
+// records. With exact, a block never reaches past the design's last record, because each
+// record left takes at least 24 bytes, so a stream ends up just after the last record read;
+// without it a block asks for 28 bytes a record, so that one read takes any design of up to a
+// block's records. Returns false when the data ended or failed before the last record.
 template<typename Read>
-bool convertRecords(Read read, qint32 recordCount, QByteArray &mlt)
+bool readRecords(Read read, DistinctEntries &entries, bool exact)
 {
-    DistinctEntries entries(mlt, recordCount);
-    std::vector<quint32> prints;
-    return forEachBlock(read, recordCount, [&](const std::vector<const uchar *> &records) {
-        prints.resize(records.size());
-        std::transform(records.begin(), records.end(), prints.begin(), fingerprint);
-        constexpr size_t Ahead = 8;
-        for (size_t i = 0; i < records.size(); ++i) {
-            // Start loading the slot of a record a little ahead. (Called through a member
-            // function, GCC dropped the prefetch as an operation without effect.)
-            if (i + Ahead < records.size())
-                __builtin_prefetch(entries.homeSlot(prints[i + Ahead]));
-            entries.add(records[i], prints[i]);
+    const qint64 blockRecords = std::min<qint64>(entries.left(), MltConversion::BlockRecords);
+    const qint64 blockSize = blockRecords * LongRecordSize;
+    // A small design's block lies on the stack, left uninitialised.
+    constexpr qint64 StackBlockSize = 4096;
+    uchar stackBlock[StackBlockSize];
+    std::unique_ptr<uchar[]> heapBlock;
+    uchar *block = stackBlock;
+    if (blockSize > StackBlockSize) {
+        heapBlock.reset(new uchar[size_t(blockSize)]);
+        block = heapBlock.get();
+    }
+    qint64 held = 0; // bytes of a record cut by the end of the previous block
+    while (entries.left() > 0) {
+        const qint64 records = std::min(entries.left(), blockRecords);
+        qint64 wanted = records * LongRecordSize - held;
+        if (exact) {
+            const qint64 firstSize = held >= 4
+                    && qFromLittleEndian<qint32>(block) == StoreLayout::LongRecordKind
+                ? LongRecordSize
+                : ShortRecordSize;
+            wanted = firstSize + ShortRecordSize * (records - 1) - held;
         }
-    });
+        const qint64 got = read(block + held, wanted);
+        const qint64 available = held + std::max<qint64>(got, 0);
+        const qint64 taken = entries.take(block, available);
+        if (entries.left() == 0)
+            return true;
+        if (got < wanted)
+            return false;
+        held = available - taken;
+        std::memmove(block, block + taken, size_t(held));
+    }
+    return true;
 }
 
 } // namespace
 
 QByteArray MltConversion::convert(QDataStream &designData, qint32 recordCount)
 {
-    QByteArray mlt(StoreLayout::MltHeaderSize, '\0');
     if (recordCount <= 0)
-        return mlt;
-    const auto read = [&designData](char *buffer, qint64 wanted) {
-        return qint64(designData.readRawData(buffer, int(wanted)));
+        return QByteArray(HeaderSize, '\0');
+    QByteArray mlt;
+    DistinctEntries entries(mlt, recordCount);
+    const auto read = [&designData](uchar *buffer, qint64 wanted) {
+        return qint64(designData.readRawData(reinterpret_cast<char *>(buffer), int(wanted)));
     };
-    if (!convertRecords(read, recordCount, mlt))
+    const bool whole = readRecords(read, entries, true);
+    entries.finish();
+    if (!whole)
         designData.setStatus(QDataStream::ReadPastEnd); // kept when the read already set it
     return mlt;
 }
@@ -228,18 +274,29 @@ QByteArray MltConversion::convert(QDataStream &designData, qint32 recordCount)
 MltConversion::Result MltConversion::convertAt(int fd, qint64 offset, qint32 recordCount,
                                                QByteArray &mlt)
 {
-    mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
-    if (recordCount <= 0)
+    return convertAt(fd, offset, recordCount, mlt, QByteArrayView());
+}
+
+MltConversion::Result MltConversion::convertAt(int fd, qint64 offset, qint32 recordCount,
+                                               QByteArray &mlt, QByteArrayView held)
+{
+    if (recordCount <= 0) {
+        mlt = QByteArray(HeaderSize, '\0');
         return Result::Complete;
+    }
+    DistinctEntries entries(mlt, recordCount);
+    qint64 position = offset;
+    if (!held.isEmpty())
+        position += entries.take(reinterpret_cast<const uchar *>(held.data()), held.size());
     bool failed = false;
-    const auto read = [fd, &offset, &failed](char *buffer, qint64 wanted) {
+    const auto read = [fd, &position, &failed](uchar *buffer, qint64 wanted) {
         // No file reaches past the largest offset, and a read that would is refused (EINVAL):
         // what lies beyond it is missing, as past the end of the file.
-        if (offset >= 0)
-            wanted = std::min(wanted, std::numeric_limits<qint64>::max() - offset);
+        if (position >= 0)
+            wanted = std::min(wanted, std::numeric_limits<qint64>::max() - position);
         qint64 got = 0;
         while (got < wanted) {
-            const ssize_t n = ::pread(fd, buffer + got, size_t(wanted - got), offset + got);
+            const ssize_t n = ::pread(fd, buffer + got, size_t(wanted - got), position + got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -248,10 +305,12 @@ MltConversion::Result MltConversion::convertAt(int fd, qint64 offset, qint32 rec
                 break;
             got += n;
         }
-        offset += got;
+        position += got;
         return got;
     };
-    if (convertRecords(read, recordCount, mlt))
+    const bool whole = entries.left() == 0 || readRecords(read, entries, false);
+    entries.finish();
+    if (whole)
         return Result::Complete;
     return failed ? Result::ReadError : Result::CutShort;
 }

@@ -2,6 +2,7 @@
 #define MLTCONVERSION_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 class QDataStream;
@@ -35,6 +36,11 @@ public:
     // Reads with positioned reads from the open file fd, starting at offset; the file's own
     // position is neither used nor moved, so threads may share fd.
     static Result convertAt(int fd, qint64 offset, qint32 recordCount, QByteArray &mlt);
+
+    // The same, where held is a copy of the file's bytes from offset on: the records that lie
+    // whole in it are taken from there, and only those beyond are read from fd.
+    static Result convertAt(int fd, qint64 offset, qint32 recordCount, QByteArray &mlt,
+                            QByteArrayView held);
 };
 
 #endif
