@@ -77,8 +77,8 @@ void TestExportOverlap::filesPlannedInSteps_data()
     QTest::addColumn<ExistingFiles>("existing");
     QTest::addColumn<QList<int>>("steps"); // the numbers filesPlanned is called with
 
-    QTest::newRow("one folder, in steps") << Folders{{"A", 70}} << ExistingFiles::Replace
-                                          << QList<int>{32, 64, 70};
+    QTest::newRow("one folder, in steps")
+        << Folders{{"A", 70}} << ExistingFiles::Replace << QList<int>{32, 64, 70};
     QTest::newRow("each folder handed over before the next")
         << Folders{{"A", 5}, {"B", 40}, {"C", 1}} << ExistingFiles::Replace
         << QList<int>{5, 37, 45, 46};

@@ -276,9 +276,10 @@ void ExportJob::prepare()
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
                                                  QFile::encodeName(request.destination()).size(),
                                                  request.existingFiles());
-    running->writer = std::make_unique<ExportWriter>(
-        *running->plan, size_t(payload.designEntriesAtMost()), running->dataFile.get(),
-        running->dataAtOpen, running->dataProblem, request.existingFiles());
+    running->writer = std::make_unique<ExportWriter>(*running->plan,
+                                                     size_t(payload.designEntriesAtMost()),
+                                                     running->dataFile.get(), running->dataAtOpen,
+                                                     running->dataProblem, request.existingFiles());
     running->writing = running->writer.get();
 }
 
@@ -308,8 +309,8 @@ void ExportJob::planAndWrite()
     // writes with whatever is left, and fails the designs it cannot open files for with the
     // reason.
     const int left = DescriptorsLeft::count(PlanDescriptors + maxWriters * DescriptorsPerWriter);
-    const int mostWriters =
-        std::clamp((left - PlanDescriptors) / DescriptorsPerWriter, 1, maxWriters);
+    const int mostWriters = std::clamp((left - PlanDescriptors) / DescriptorsPerWriter, 1,
+                                       maxWriters);
     WriterCount wanted(mostWriters, filesPerWriter);
     prepare();
     ExportWriter &writer = *running->writer;
@@ -317,8 +318,8 @@ void ExportJob::planAndWrite()
     std::vector<ExportThreads::Task> others;
     bool threadsToBeHad = true;
     const auto addWriter = [&] {
-        ExportThreads::Task other =
-            ExportThreads::start([this, &writer] { writer.writeBatches(cancelled); });
+        ExportThreads::Task other = ExportThreads::start(
+            [this, &writer] { writer.writeBatches(cancelled); });
         threadsToBeHad = other.isStarted();
         if (threadsToBeHad)
             others.push_back(std::move(other));

@@ -187,7 +187,7 @@ private:
     const int dropHandle;
     const ExistingFiles existing;
     const Making making;
-    const bool onDisk;                   // false: a plan in no folder
+    const bool onDisk; // false: a plan in no folder
     // Held exclusively while make() grows placedFolders and placement or sets a folder's
     // failure, and shared by the other threads that read them meanwhile.
     mutable std::shared_mutex folderLock;

@@ -4,6 +4,7 @@
 #include "filedescriptor.h"
 #include "filereplacer.h"
 #include "mltconversion.h"
+#include "recordspan.h"
 #include "storelayout.h"
 #include "systemerror.h"
 #include "writercount.h"
@@ -127,13 +128,14 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
     int openedFolder = -1; // the folder whose handle is open, kept for its next batch
     FileDescriptor folder;
     QString folderFailure; // why it could not be opened
+    RecordSpan records;    // of the batch, where its designs lie close in the data file
     while (takeBatch(batch, cancelled)) {
         if (batch.folder != openedFolder) {
             folderFailure.clear();
             folder.reset(plan.openFolder(batch.folder, folderFailure));
             openedFolder = batch.folder;
         }
-        writeBatch(batch, folder.get(), folderFailure, cancelled, failures);
+        writeBatch(batch, folder.get(), folderFailure, records, cancelled, failures);
         leaveBatch(batch);
     }
     folder.reset();
@@ -142,10 +144,11 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
 }
 
 void ExportWriter::writeBatch(const Batch &batch, int folder, const QString &folderFailure,
-                              const std::atomic<bool> &cancelled,
+                              RecordSpan &records, const std::atomic<bool> &cancelled,
                               std::vector<ExportPlan::Failure> &failures)
 {
     const std::vector<ExportPlan::File> &files = plan.files();
+    readRecords(batch, records);
     // Whatever goes wrong with one file, such as memory running out for a huge design, fails
     // that design alone.
     const auto guarded = [](auto step) {
@@ -171,7 +174,7 @@ void ExportWriter::writeBatch(const Batch &batch, int folder, const QString &fol
                 reason = folderFailure;
                 continue;
             }
-            reason = guarded([&] { return convert(files[to], mlt); });
+            reason = guarded([&] { return convert(files[to], records, mlt); });
             read = read || files[to].recordCount > 0;
             held += mlt.size();
         }
@@ -214,7 +217,21 @@ void ExportWriter::writeBatch(const Batch &batch, int folder, const QString &fol
     }
 }
 
-QString ExportWriter::convert(const ExportPlan::File &file, QByteArray &mlt)
+void ExportWriter::readRecords(const Batch &batch, RecordSpan &records) const
+{
+    std::vector<RecordSpan::Design> designs;
+    if (dataFile >= 0) {
+        const std::vector<ExportPlan::File> &files = plan.files();
+        for (size_t i = batch.begin; i < batch.end; ++i)
+            designs.push_back({files[i].offset, files[i].recordCount});
+    }
+    const RecordSpan::Extent extent = RecordSpan::extentOf(designs);
+    // Where the designs lie apart or the read fails, each design is read on its own.
+    records.read(dataFile, extent.offset, extent.length);
+}
+
+QString ExportWriter::convert(const ExportPlan::File &file, const RecordSpan &records,
+                              QByteArray &mlt)
 {
     if (file.recordCount <= 0) {
         mlt = QByteArray(StoreLayout::MltHeaderSize, '\0');
@@ -226,7 +243,7 @@ QString ExportWriter::convert(const ExportPlan::File &file, QByteArray &mlt)
         return tr("the design store changed during the export");
     const MltConversion::Result read = file.offset < 0
         ? MltConversion::Result::CutShort
-        : MltConversion::convertAt(dataFile, file.offset, file.recordCount, mlt);
+        : records.convert(dataFile, file.offset, file.recordCount, mlt);
     // A design that cannot be read whole gets no file: an earlier file of its name stays.
     if (read == MltConversion::Result::CutShort)
         return tr("the design's records are cut short in designs.bin");

@@ -4,6 +4,8 @@
 #include "exportplan.h"
 #include "storesnapshot.h"
 
+class RecordSpan;
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -25,9 +27,9 @@
 // in one that fewer than WriterCount::WritersPerFolder writers are in, and otherwise waits: a
 // folder takes one new name at a time, so writers in one folder mostly wait for each other.
 //
-// A design is read from the store's open data file and put in place only when that file has
-// kept the size and modification time it had when the export opened it, checked after the
-// read; once it has not, every design still to be written fails with that reason and
+// The records of a batch's designs that lie close together are read from the store's open data
+// file in one read (RecordSpan). A design is put in place only when that file has kept the size
+// and modification time it had when the export opened it, checked after the read; once it has not, every design still to be written fails with that reason and
 // dataChanged() says so. A design whose records are cut short in the data file gets no file,
 // so an earlier file of its name stays. Whatever goes wrong with one file fails that design
 // alone.
@@ -99,9 +101,13 @@ private:
     // Writes the files of batch into the open folder (-1: folderFailure says why it cannot be
     // opened).
     void writeBatch(const Batch &batch, int folder, const QString &folderFailure,
-                    const std::atomic<bool> &cancelled, std::vector<ExportPlan::Failure> &failures);
-    // Converts the file's design into mlt. Why it cannot be, or nothing.
-    QString convert(const ExportPlan::File &file, QByteArray &mlt);
+                    RecordSpan &records, const std::atomic<bool> &cancelled,
+                    std::vector<ExportPlan::Failure> &failures);
+    // Reads the records of the batch's designs into records in one read, where they lie close.
+    void readRecords(const Batch &batch, RecordSpan &records) const;
+    // Converts the file's design into mlt, from records where it holds them. Why it cannot be,
+    // or nothing.
+    QString convert(const ExportPlan::File &file, const RecordSpan &records, QByteArray &mlt);
     // Puts bytes in place as the choice for existing files says. Why it could not, or nothing.
     QString place(const ExportPlan::File &file, int folder, const QByteArray &bytes,
                   Placement &placement);
@@ -128,7 +134,7 @@ private:
     std::atomic<qint64> bytes{0};
     std::atomic<int> skipped{0};
     std::atomic<bool> changed{false};
-    std::mutex resultsLock; // guards what follows
+    std::mutex resultsLock;                 // guards what follows
     std::map<size_t, QByteArray> keptNames; // of the files placed Kept
     std::vector<ExportPlan::Failure> writeFailures;
 };

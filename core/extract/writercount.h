@@ -14,7 +14,7 @@ class WriterCount
 {
 public:
     // The writers one folder pays for at most.
-    static constexpr int WritersPerFolder = 2;
+    static constexpr int WritersPerFolder = 4;
 
     WriterCount(int maxWriters, int filesPerWriter);
 
