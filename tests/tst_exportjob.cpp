@@ -40,7 +40,7 @@ using namespace exportjobfixture;
 
 namespace {
 
-// With this many files or more the job runs its full 8 writers (64 files each).
+// With this many files or more the job runs 8 writers (64 files each), where it may.
 constexpr int ParallelFiles = 8 * 64;
 
 const QString FileNameTooLong = qt_error_string(ENAMETOOLONG);

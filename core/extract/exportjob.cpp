@@ -47,9 +47,9 @@ constexpr qsizetype DefaultInlinePayloadBytes = 2048;
 constexpr qint64 InlineRecords = 100000;
 // Each writer beyond the first should have this many files to write to pay for its thread.
 constexpr int DefaultFilesPerWriter = 64;
-// Writers beyond this many gain little even spread over many folders, and within one folder
-// a few already wait for each other.
-constexpr int WriterLimit = 8;
+// Writers beyond one per core gain nothing, and within one folder a few already wait for each
+// other.
+constexpr int WriterLimit = 16;
 constexpr int ProgressIntervalMs = 100;
 // What a writer holds open at most: the folder of its batch, the file it writes there and,
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
@@ -59,6 +59,9 @@ constexpr int DescriptorsPerWriter = 3;
 // by this many over the last FilesPlannedForAWriter files planned since the last was added.
 constexpr size_t FilesWaitingForAWriter = 256;
 constexpr size_t FilesPlannedForAWriter = 1024;
+// While the payload is planned, at most this many writers write beside it: more would take so
+// much of the file system from the planning that it ended later.
+constexpr int WritersBesidePlanning = 7;
 // What the plan holds open while it is made: the drop folder's lock, the folder that entries go
 // into and those it lies in (up to 16), and the hidden folder of names where names fold.
 constexpr int PlanDescriptors = 20;
@@ -338,7 +341,8 @@ void ExportJob::planAndWrite()
             || (files >= plannedAtLastWriter + FilesPlannedForAWriter
                 && waitingFiles >= waitingAtLastWriter + FilesWaitingForAWriter);
         if (behind && threadsToBeHad
-            && int(others.size()) < std::min(wanted.count(), mostWriters - 1)) {
+            && int(others.size())
+                < std::min({wanted.count(), mostWriters - 1, WritersBesidePlanning})) {
             addWriter();
             plannedAtLastWriter = files;
             waitingAtLastWriter = waitingFiles;

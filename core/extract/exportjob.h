@@ -62,7 +62,7 @@ public:
               QObject *parent = nullptr);
     ~ExportJob() override;
 
-    // At most this many writers (by default as many as the machine has cores, up to 8).
+    // At most this many writers (by default as many as the machine has cores, up to 16).
     void setMaxWriters(int writers);
     // A payload of at most inlineBytes bytes whose designs have no more than a hundred thousand
     // records in all in the data file is exported on the calling thread alone, and each writer
