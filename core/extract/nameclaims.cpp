@@ -201,8 +201,8 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
 int NameClaims::take(int handle, const QByteArray &identity, int folder,
                      const QByteArray &entryName, Entries entries)
 {
-    const QByteArray key = identity + entryName;
-    if (claimed.contains(key))
+    QSet<QByteArray> &names = claimedIn(identity);
+    if (names.contains(entryName))
         return EEXIST;
     // The file system finds an entry as it compares names.
     if (entries == Entries::Count && ExistingFile::isThere(handle, entryName))
@@ -211,17 +211,25 @@ int NameClaims::take(int handle, const QByteArray &identity, int folder,
     // A claim in no drop folder (an archive's tree) compares names byte for byte.
     const bool folding = dropFolder >= 0 && folds(handle, identity, folder, error);
     if (folding && asking == Asking::WithoutWriting) {
-        const QByteArray foldedKey = identity + '\0'
-            + QFile::decodeName(entryName).toCaseFolded().toUtf8();
-        if (claimed.contains(foldedKey))
+        const QByteArray foldedKey = '\0' + QFile::decodeName(entryName).toCaseFolded().toUtf8();
+        if (names.contains(foldedKey))
             return EEXIST;
-        claimed.insert(foldedKey);
+        names.insert(foldedKey);
     } else if (folding) {
         error = takeFolded(handle, folder, entryName);
     }
     if (error == 0)
-        claimed.insert(key);
+        names.insert(entryName);
     return error;
+}
+
+QSet<QByteArray> &NameClaims::claimedIn(const QByteArray &identity)
+{
+    if (!lastClaimed || identity != lastIdentity) {
+        lastClaimed = &claimed[identity];
+        lastIdentity = identity;
+    }
+    return *lastClaimed;
 }
 
 bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &error)

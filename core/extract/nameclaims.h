@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,8 @@ private:
     // when it is taken already, or the errno that kept the file system from being asked.
     int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName,
              Entries entries = Entries::Ignored);
+    // The names claimed so far in the folder of that identity.
+    QSet<QByteArray> &claimedIn(const QByteArray &identity);
     // How the folders of one device compare names.
     enum class Folding { Never, Always, ByFolder };
 
@@ -112,7 +115,12 @@ private:
     const QByteArray lockName;    // the lock file's, of the same digits
     FileDescriptor lockFile;
     bool lockFileTried = false;
-    QSet<QByteArray> claimed;        // folder identity + entry name
+    // The names claimed in a folder, by folder identity, with the set of the folder that claimed
+    // last at hand: a drop claims many names in one folder after another. A survey's folded
+    // names begin with "\0", which no entry name holds.
+    std::map<QByteArray, QSet<QByteArray>> claimed; // by folder identity; its sets never move
+    QByteArray lastIdentity;
+    QSet<QByteArray> *lastClaimed = nullptr;
     QHash<QByteArray, int> nextCopy; // folder identity + first file name: where numbering goes on
     std::vector<std::pair<dev_t, Folding>> foldingDevices; // a drop's few devices, asked once each
     QHash<QByteArray, bool> foldingFolders; // by identity, on the devices that fold ByFolder
