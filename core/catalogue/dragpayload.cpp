@@ -20,9 +20,7 @@ DragPayload::DragPayload(const QMimeData *data)
 
 DragPayload::DragPayload(const QByteArray &payload)
     : bytes(payload)
-    , stream(bytes)
 {
-    stream.setByteOrder(QDataStream::LittleEndian);
 }
 
 void DragPayload::writeFolder(const QString &name)
@@ -57,36 +55,54 @@ QMimeData *DragPayload::toMimeData() const
 
 bool DragPayload::readEntry(Entry &entry)
 {
-    if (stream.atEnd() || stream.status() != QDataStream::Ok)
+    if (damaged || readAt >= bytes.size())
         return false;
     entry = Entry();
-    stream >> entry.flag;
-    if (entry.flag == FolderEntry) {
-        readName(entry.name);
-    } else if (entry.flag == DesignEntry) {
-        readName(entry.name);
-        stream >> entry.recordCount >> entry.offset;
-    }
-    return stream.status() == QDataStream::Ok;
+    if (!readValue(entry.flag))
+        return false;
+    if (entry.flag == FolderEntry)
+        return readName(entry.name);
+    if (entry.flag == DesignEntry)
+        return readName(entry.name) && readValue(entry.recordCount) && readValue(entry.offset);
+    return true;
 }
 
-// QDataStream's string form: a 32-bit byte count (all ones for a null string), then UTF-16.
-// A damaged payload can name up to 4 GB; QDataStream makes room for up to a megabyte of it
-// before it finds the bytes missing. The count is checked against the bytes left first, with
-// the same outcome (an empty name, the stream past its end) and no allocation.
-void DragPayload::readName(QString &name)
+template<typename Value>
+bool DragPayload::readValue(Value &value)
 {
-    QIODevice *device = stream.device();
-    char countBytes[4];
-    if (device->peek(countBytes, 4) == 4) {
-        const quint32 count = qFromLittleEndian<quint32>(countBytes);
-        if (count != 0xffffffff && count % 2 == 0 && count > device->bytesAvailable() - 4) {
-            device->skip(device->bytesAvailable());
-            stream.setStatus(QDataStream::ReadPastEnd);
-            return;
-        }
+    if (bytes.size() - readAt < qsizetype(sizeof(Value))) {
+        damaged = true;
+        return false;
     }
-    stream >> name;
+    value = qFromLittleEndian<Value>(bytes.constData() + readAt);
+    readAt += qsizetype(sizeof(Value));
+    return true;
+}
+
+// QDataStream's string form: a 32-bit byte count (all ones for a null string), then UTF-16. A
+// count that is odd, or more than the bytes left, is a payload cut short or damaged: no name
+// is made room for before that is known, however many gigabytes it names.
+bool DragPayload::readName(QString &name)
+{
+    quint32 count = 0;
+    if (!readValue(count))
+        return false;
+    if (count == 0xffffffff) {
+        name = QString();
+        return true;
+    }
+    if (count % 2 != 0 || count > quint64(bytes.size() - readAt)) {
+        damaged = true;
+        return false;
+    }
+    if (count == 0) {
+        name = QLatin1String("");
+        return true;
+    }
+    name.resize(qsizetype(count / 2));
+    qFromLittleEndian<char16_t>(bytes.constData() + readAt, qsizetype(count / 2), name.data());
+    readAt += qsizetype(count);
+    return true;
 }
 
 qsizetype DragPayload::designEntriesAtMost() const
@@ -97,5 +113,5 @@ qsizetype DragPayload::designEntriesAtMost() const
 
 bool DragPayload::isDamaged() const
 {
-    return stream.status() != QDataStream::Ok;
+    return damaged;
 }

@@ -17,7 +17,8 @@ class QMimeData;
 // Names use QDataStream's string form. The payload travels as "velk/mlt"; a drag that
 // carries nothing travels as an empty "velk/empty".
 //
-// A payload is either written, entry by entry, or read, entry by entry, front to back.
+// A payload is either written, entry by entry, or read, entry by entry, front to back. It is
+// read from its bytes in place, as QDataStream would read them.
 class DragPayload
 {
 public:
@@ -75,7 +76,11 @@ public:
     qsizetype designEntriesAtMost() const;
 
 private:
-    void readName(QString &name);
+    // Each reads from readAt on and moves it past what it read; false, and damaged set, where
+    // the payload ends first.
+    template<typename Value>
+    bool readValue(Value &value);
+    bool readName(QString &name);
     // A design is exported when it points at records: a real offset (only -1 on all 64 bits
     // means none) and at least one record.
     template<typename Item>
@@ -90,7 +95,9 @@ private:
     }
 
     QByteArray bytes;
-    QDataStream stream;
+    QDataStream stream;   // a written payload's
+    qsizetype readAt = 0; // a read payload's: where its next entry begins
+    bool damaged = false;
 };
 
 template<typename Item, typename TraceSubgroup>
