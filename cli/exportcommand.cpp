@@ -462,8 +462,11 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
         std::fputc('\n', stderr);
     // A signal that came while a small export ran on this thread is seen now.
     QCoreApplication::processEvents();
-    const bool told = tellEntries(EntryNames(payload.toBytes(), selected, toFolder),
-                                  exportJob.entries(), options.verbose);
+    // The entries are named only where there are any to tell: naming them reads the payload
+    // again, entry by entry.
+    const QList<ExportEntry> entries = exportJob.entries();
+    const bool told = entries.isEmpty()
+        || tellEntries(EntryNames(payload.toBytes(), selected, toFolder), entries, options.verbose);
     if (exportJob.outcome().storeChanged) {
         printError(tr("the design store in %1 changed while it was exported; designs read "
                       "after the change were not written. Export again.")
