@@ -21,11 +21,11 @@
 #include "archivewriter.h"
 #include "designconversions.h"
 #include "dragpayload.h"
+#include "exporteddata.h"
 #include "exportjob.h"
 #include "exportplan.h"
 #include "filedescriptor.h"
 #include "filesystemnaming.h"
-#include "storefile.h"
 #include "systemerror.h"
 
 #include <QEventLoop>
@@ -44,9 +44,7 @@ constexpr int ProgressIntervalMs = 100;
 // What one archive export holds, from start() until the job goes or starts again.
 struct ArchiveExportJob::Running
 {
-    FileDescriptor dataFile;
-    StoreSnapshot::File dataAtOpen; // the data file as the export opened it
-    QString dataProblem;            // why the data file could not be opened, when it could not
+    ExportedData data;
     std::vector<ExportPlan::Failure> failures; // of the designs, in no particular order
     QString archiveFailure;                    // why the archive could not be written
     bool dataChanged = false;
@@ -123,16 +121,8 @@ bool ArchiveExportJob::run()
 // Opens the data file; false when the store is not the one the request expects.
 bool ArchiveExportJob::checkStore()
 {
-    const QString designsPath = request.designsPath();
-    StoreFile data = StoreFile::open(designsPath);
-    running->dataAtOpen = data.isOpen() ? StoreSnapshot::File::ofDescriptor(data.descriptor())
-                                        : StoreSnapshot::File::at(designsPath);
-    running->dataProblem = data.problem();
-    running->dataFile.reset(data.release());
-    const StoreSnapshot expected = request.store();
-    if (!expected.isNull()
-        && (running->dataAtOpen != expected.data()
-            || StoreSnapshot::File::at(expected.indexPath()) != expected.index())) {
+    running->data = ExportedData::open(request.designsPath());
+    if (!running->data.isExpected(request.store())) {
         storeChanged = true;
         return false;
     }
@@ -177,8 +167,8 @@ void ArchiveExportJob::work()
     const std::vector<ExportPlan::File> &designs = plan.files();
     const int threads = int(
         std::clamp<size_t>(designs.size() / 64, 0, size_t(ExportJob::defaultMaxWriters() - 1)));
-    DesignConversions conversions(designs, current.dataFile.get(), current.dataAtOpen,
-                                  current.dataProblem, threads);
+    DesignConversions conversions(designs, current.data.file.get(), current.data.atOpen,
+                                  current.data.problem, threads);
     for (const ExportPlan::File &design : designs) {
         if (!current.archiveFailure.isEmpty() || cancelled.load(std::memory_order_relaxed))
             break;
@@ -227,7 +217,7 @@ void ArchiveExportJob::collect(int forStart)
     if (!running->archiveFailure.isEmpty())
         failed.append({request.destination(), running->archiveFailure});
     storeChanged = storeChanged || running->dataChanged;
-    running->dataFile.close();
+    running->data.file.close();
     emitProgress();
     ended = true;
     emit finished();

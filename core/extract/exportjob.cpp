@@ -18,10 +18,10 @@
 
 #include "descriptorsleft.h"
 #include "dragpayload.h"
+#include "exporteddata.h"
 #include "exportplan.h"
 #include "exportwriter.h"
 #include "filedescriptor.h"
-#include "storefile.h"
 #include "storelayout.h"
 #include "systemerror.h"
 #include "writercount.h"
@@ -124,9 +124,7 @@ struct ExportJob::Running
     }
 
     FileDescriptor dropFolder;
-    FileDescriptor dataFile;
-    StoreSnapshot::File dataAtOpen; // the data file as the export opened it
-    QString dataProblem;            // why the data file could not be opened, when it could not
+    ExportedData data;
     std::unique_ptr<ExportPlan> plan;
     std::unique_ptr<ExportWriter> writer;
     std::atomic<int> planned{0};
@@ -200,7 +198,7 @@ void ExportJob::start()
     }
     if (request.payload().size() <= inlinePayloadBytes) {
         planHere();
-        if (fewRecordsToRead(running->plan->files(), running->dataAtOpen.size, InlineRecords)) {
+        if (fewRecordsToRead(running->plan->files(), running->data.atOpen.size, InlineRecords)) {
             writeHere();
             collect(thisStart);
             return;
@@ -253,20 +251,8 @@ bool ExportJob::checkStore()
         failed.append({dropFolder, SystemError::text(errno)});
         return false;
     }
-    // A design that needs data that cannot be read fails alone; a data file that is not a
-    // regular file is not read at all (StoreFile).
-    // A data file that is there but cannot be opened (no descriptor left, say) is compared by
-    // its path, so that the designs fail with that reason rather than a store that changed.
-    const QString designsPath = request.designsPath();
-    StoreFile data = StoreFile::open(designsPath);
-    running->dataAtOpen = data.isOpen() ? StoreSnapshot::File::ofDescriptor(data.descriptor())
-                                        : StoreSnapshot::File::at(designsPath);
-    running->dataProblem = data.problem();
-    running->dataFile.reset(data.release());
-    const StoreSnapshot expected = request.store();
-    if (!expected.isNull()
-        && (running->dataAtOpen != expected.data()
-            || StoreSnapshot::File::at(expected.indexPath()) != expected.index())) {
+    running->data = ExportedData::open(request.designsPath());
+    if (!running->data.isExpected(request.store())) {
         storeChanged = true;
         return false;
     }
@@ -279,10 +265,10 @@ void ExportJob::prepare()
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
                                                  QFile::encodeName(request.destination()).size(),
                                                  request.existingFiles());
-    running->writer = std::make_unique<ExportWriter>(*running->plan,
-                                                     size_t(payload.designEntriesAtMost()),
-                                                     running->dataFile.get(), running->dataAtOpen,
-                                                     running->dataProblem, request.existingFiles());
+    running->writer =
+        std::make_unique<ExportWriter>(*running->plan, size_t(payload.designEntriesAtMost()),
+                                       running->data.file.get(), running->data.atOpen,
+                                       running->data.problem, request.existingFiles());
     running->writing = running->writer.get();
 }
 
