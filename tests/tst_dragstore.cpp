@@ -116,7 +116,8 @@ private:
     // The drag data of store A's group, made in another process or in this one.
     std::unique_ptr<QMimeData> dragOfStoreA(Source source, Carried carried);
 
-    QTemporaryDir stores;
+    // Made once this process is known not to be a source's, which ends without destructors.
+    std::unique_ptr<QTemporaryDir> stores;
     QString storeA, storeB;
     QHash<QString, QByteArray> mltOfA, mltOfB; // by file name
     std::unique_ptr<VELKView> catalogueA;      // the source's catalogue, in this process
@@ -126,14 +127,15 @@ void TestDragStore::initTestCase()
 {
     if (qEnvironmentVariableIsSet(SourceStore))
         runSource(qEnvironmentVariable(SourceStore), qEnvironmentVariable(SourceOut));
-    QVERIFY(stores.isValid());
+    stores = std::make_unique<QTemporaryDir>();
+    QVERIFY(stores->isValid());
 }
 
 void TestDragStore::init()
 {
     catalogueA.reset();
-    storeA = stores.filePath(QStringLiteral("a"));
-    storeB = stores.filePath(QStringLiteral("b"));
+    storeA = stores->filePath(QStringLiteral("a"));
+    storeB = stores->filePath(QStringLiteral("b"));
     mltOfA = writeStore(storeA, 1);
     mltOfB = writeStore(storeB, 50);
     QVERIFY(!mltOfA.isEmpty() && !mltOfB.isEmpty());
@@ -149,7 +151,7 @@ std::unique_ptr<QMimeData> TestDragStore::dragOfStoreA(Source source, Carried ca
     } else {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString out = stores.filePath(QStringLiteral("drag"));
+        const QString out = stores->filePath(QStringLiteral("drag"));
         environment.insert(QString::fromLatin1(SourceStore), storeA);
         environment.insert(QString::fromLatin1(SourceOut), out);
         process.setProcessEnvironment(environment);

@@ -211,7 +211,9 @@ private slots:
     void threadsAgainAfterExportsWithout();
 
 private:
-    QTemporaryDir store;   // designs.idx, designs.bin, payload
+    // designs.idx, designs.bin, payload; made once this process is known not to be a child,
+    // which ends without destructors
+    std::unique_ptr<QTemporaryDir> store;
     QStringList storeTree; // what velk-export --all writes without a limit
     QStringList payloadTree;
     std::unique_ptr<QTemporaryDir> work;
@@ -230,7 +232,8 @@ void TestExportLimits::initTestCase()
         std::_Exit(0);
     }
 
-    QVERIFY(store.isValid());
+    store = std::make_unique<QTemporaryDir>();
+    QVERIFY(store->isValid());
     StoreWriter writer;
     DragPayload payload;
     for (int i = 0; i < StoreDesigns; ++i) {
@@ -241,12 +244,12 @@ void TestExportLimits::initTestCase()
         if (i < PayloadDesigns)
             payload.writeDesign(QStringLiteral("D%1").arg(i), qint32(records.size()), offset);
     }
-    QVERIFY(writer.writeTo(store.path()));
-    QVERIFY(writeFile(store.filePath(QStringLiteral("payload")), payloadBytes(payload)));
+    QVERIFY(writer.writeTo(store->path()));
+    QVERIFY(writeFile(store->filePath(QStringLiteral("payload")), payloadBytes(payload)));
 
     QTemporaryDir all;
     QCOMPARE(velkExportAtLimit(1024,
-                               {"--store", store.path(), "export", "--to", all.path(), "--all",
+                               {"--store", store->path(), "export", "--to", all.path(), "--all",
                                 "--quiet"})
                  .status,
              0);
@@ -254,7 +257,7 @@ void TestExportLimits::initTestCase()
     QCOMPARE(fileCount(storeTree), StoreDesigns);
 
     QTemporaryDir drop;
-    ExportJob job(store.filePath(QStringLiteral("designs.bin")), drop.path(),
+    ExportJob job(store->filePath(QStringLiteral("designs.bin")), drop.path(),
                   payloadBytes(payload));
     QVERIFY(job.run());
     payloadTree = linkAwareTreeOf(drop.path());
@@ -280,7 +283,7 @@ void TestExportLimits::velkExportAtALowOpenFileLimit()
 {
     QFETCH(int, limit);
     const CommandRun run = velkExportAtLimit(limit,
-                                             {"--store", store.path(), "export", "--to",
+                                             {"--store", store->path(), "export", "--to",
                                               work->path(), "--all", "--quiet"});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), run.err.left(400).constData());
@@ -313,7 +316,7 @@ void TestExportLimits::descriptorsLeftForWriting()
 #endif
     for (const char *name : {"designs.bin", "payload"})
         QVERIFY(
-            QFile::copy(store.filePath(QLatin1String(name)), work->filePath(QLatin1String(name))));
+            QFile::copy(store->filePath(QLatin1String(name)), work->filePath(QLatin1String(name))));
     const QString drop = work->filePath(QStringLiteral("drop"));
     QVERIFY(QDir().mkdir(drop));
 
