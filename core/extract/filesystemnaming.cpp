@@ -1,7 +1,10 @@
 #include "filesystemnaming.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -111,8 +114,23 @@ QByteArray FileSystemNaming::fitted(const QString &stem, const QString &suffix) 
         return (maxBytes < 0 || bytes + suffixBytes <= maxBytes)
             && (maxUnits < 0 || units + suffix.size() <= maxUnits);
     };
+    const QString &end = suffix.isEmpty() ? stem : suffix;
+    const bool refusedEnd = windowsNames
+        && (end.endsWith(QLatin1Char('.')) || end.endsWith(QLatin1Char(' ')));
+    const qsizetype stemBytes = utf8Bytes(stem);
+    const auto surrogate = [](QChar c) { return c.isSurrogate(); };
+    if (fits(stemBytes, stem.size()) && !refusedEnd
+        && std::none_of(stem.cbegin(), stem.cend(), surrogate)
+        && std::none_of(suffix.cbegin(), suffix.cend(), surrogate)) {
+        // The whole name fits as it is, and utf8Bytes() counts its bytes exactly: encoded
+        // straight into them, one allocation for a name that every design of a drop needs.
+        QByteArray bytes(stemBytes + suffixBytes, Qt::Uninitialized);
+        QStringEncoder toUtf8(QStringConverter::Utf8);
+        toUtf8.appendToBuffer(toUtf8.appendToBuffer(bytes.data(), stem), suffix);
+        return bytes;
+    }
     QString name = stem;
-    if (!fits(utf8Bytes(stem), stem.size())) {
+    if (!fits(stemBytes, stem.size())) {
         // The longest start that fits and ends where a character as the reader sees it ends;
         // where even the first one does not fit (a letter under a great many accents), the
         // longest that ends at a code point.
