@@ -201,39 +201,48 @@ void NameClaims::release(const std::function<int(int)> &openFolder)
 int NameClaims::take(int handle, const QByteArray &identity, int folder,
                      const QByteArray &entryName, Entries entries)
 {
-    QSet<QByteArray> &names = claimedIn(identity);
-    if (names.contains(entryName))
+    FolderClaims &claims = claimsIn(identity);
+    QSet<QByteArray> &names = claims.names;
+    // Taken first, with one look into the set, and given back where it cannot be had.
+    const qsizetype before = names.size();
+    names.insert(entryName);
+    if (names.size() == before)
         return EEXIST;
+    const auto giveBack = [&](int error) {
+        names.remove(entryName);
+        return error;
+    };
     // The file system finds an entry as it compares names.
     if (entries == Entries::Count && ExistingFile::isThere(handle, entryName))
-        return EEXIST;
+        return giveBack(EEXIST);
     int error = 0;
     // A claim in no drop folder (an archive's tree) compares names byte for byte.
-    const bool folding = dropFolder >= 0 && folds(handle, identity, folder, error);
+    const bool folding = dropFolder >= 0 && folds(handle, identity, folder, claims, error);
     if (folding && asking == Asking::WithoutWriting) {
         const QByteArray foldedKey = '\0' + QFile::decodeName(entryName).toCaseFolded().toUtf8();
         if (names.contains(foldedKey))
-            return EEXIST;
+            return giveBack(EEXIST);
         names.insert(foldedKey);
     } else if (folding) {
         error = takeFolded(handle, folder, entryName);
     }
-    if (error == 0)
-        names.insert(entryName);
-    return error;
+    return error == 0 ? 0 : giveBack(error);
 }
 
-QSet<QByteArray> &NameClaims::claimedIn(const QByteArray &identity)
+NameClaims::FolderClaims &NameClaims::claimsIn(const QByteArray &identity)
 {
-    if (!lastClaimed || identity != lastIdentity) {
-        lastClaimed = &claimed[identity];
+    if (!lastClaims || identity != lastIdentity) {
+        lastClaims = &claimed[identity];
         lastIdentity = identity;
     }
-    return *lastClaimed;
+    return *lastClaims;
 }
 
-bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &error)
+bool NameClaims::folds(int handle, const QByteArray &identity, int folder, FolderClaims &claims,
+                       int &error)
 {
+    if (claims.folds)
+        return *claims.folds;
     dev_t device;
     if (identity.size() < qsizetype(sizeof device))
         return false;
@@ -258,20 +267,17 @@ bool NameClaims::folds(int handle, const QByteArray &identity, int folder, int &
         foldingDevices.emplace_back(device, folding);
         known = foldingDevices.end() - 1;
     }
-    if (known->second != Folding::ByFolder)
-        return known->second == Folding::Always;
-    if (handle < 0)
-        return false;
-
-    // The flag is the folder's own: each folder is asked once, told by device and inode.
-    const auto asked = foldingFolders.constFind(identity);
-    if (asked != foldingFolders.cend())
-        return *asked;
-    int flags = 0;
-    const bool folding = folderAttributes.read(handle, flags)
-        && (flags & FolderAttributes::CasefoldFlag);
-    foldingFolders.insert(identity, folding);
-    return folding;
+    if (known->second != Folding::ByFolder) {
+        claims.folds = known->second == Folding::Always;
+    } else if (handle < 0) {
+        claims.folds = false;
+    } else {
+        // The flag is the folder's own: each folder is asked once, told by device and inode.
+        int flags = 0;
+        claims.folds = folderAttributes.read(handle, flags)
+            && (flags & FolderAttributes::CasefoldFlag);
+    }
+    return *claims.folds;
 }
 
 int NameClaims::probe(int handle, int folder, bool &folding)

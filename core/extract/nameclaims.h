@@ -13,7 +13,8 @@
 #include <sys/types.h>
 
 #include <functional>
-#include <map>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,15 +87,28 @@ private:
     // when it is taken already, or the errno that kept the file system from being asked.
     int take(int handle, const QByteArray &identity, int folder, const QByteArray &entryName,
              Entries entries = Entries::Ignored);
-    // The names claimed so far in the folder of that identity.
-    QSet<QByteArray> &claimedIn(const QByteArray &identity);
+    // What one folder's claims know: the names claimed so far, and whether it folds them, once
+    // that is known.
+    struct FolderClaims
+    {
+        QSet<QByteArray> names;
+        std::optional<bool> folds;
+    };
+    // Hashes a folder identity for claimed.
+    struct IdentityHash
+    {
+        size_t operator()(const QByteArray &identity) const { return qHash(identity); }
+    };
+    // The claims in the folder of that identity.
+    FolderClaims &claimsIn(const QByteArray &identity);
     // How the folders of one device compare names.
     enum class Folding { Never, Always, ByFolder };
 
     // Whether the folder compares names other than byte for byte: by its casefold flag, or by
     // a probe on the first claim on its device. error gets the errno of a probe that could not
-    // be made.
-    bool folds(int handle, const QByteArray &identity, int folder, int &error);
+    // be made. The answer is kept in claims once it is certain.
+    bool folds(int handle, const QByteArray &identity, int folder, FolderClaims &claims,
+               int &error);
     // Whether the folder's file system finds the hidden folder by its name in capitals: made
     // there to ask, and kept when it does. Returns 0, or the errno that kept it from being made.
     int probe(int handle, int folder, bool &folding);
@@ -115,17 +129,16 @@ private:
     const QByteArray lockName;    // the lock file's, of the same digits
     FileDescriptor lockFile;
     bool lockFileTried = false;
-    // The names claimed in a folder, by folder identity, with the set of the folder that claimed
-    // last at hand: a drop claims many names in one folder after another. A survey's folded
-    // names begin with "\0", which no entry name holds.
-    std::map<QByteArray, QSet<QByteArray>> claimed; // by folder identity; its sets never move
+    // The claims in each folder, by folder identity, with those of the folder that claimed last
+    // at hand: a drop claims many names in one folder after another. A survey's folded names
+    // begin with "\0", which no entry name holds.
+    std::unordered_map<QByteArray, FolderClaims, IdentityHash> claimed; // its values never move
     QByteArray lastIdentity;
-    QSet<QByteArray> *lastClaimed = nullptr;
+    FolderClaims *lastClaims = nullptr;
     QHash<QByteArray, int> nextCopy; // folder identity + first file name: where numbering goes on
     std::vector<std::pair<dev_t, Folding>> foldingDevices; // a drop's few devices, asked once each
-    QHash<QByteArray, bool> foldingFolders; // by identity, on the devices that fold ByFolder
-    std::vector<int> standIns;              // the folders that hidden folders were made in
-    int heldFolder = -1;                    // the folder whose hidden folder is open
+    std::vector<int> standIns; // the folders that hidden folders were made in
+    int heldFolder = -1;       // the folder whose hidden folder is open
     FileDescriptor heldHandle;
 };
 
