@@ -53,6 +53,11 @@ void ExportWriter::addPlanned(size_t planned)
                 writersIn.resize(std::max(size_t(folder) + 1, writersIn.size() * 2), 0);
             cut = end;
         }
+        // A waking costs the planning a system call: where a writer is awake, which looks at
+        // the queue before it sleeps, one that sleeps is woken only once a step's worth of
+        // files waits, not for each small folder.
+        if (writersAwake > 0 && waitingFiles < ExportPlan::FilesPlannedStep)
+            return;
     }
     // Every writer can take any batch: one woken for the new ones is enough.
     queueChanged.notify_one();
@@ -102,8 +107,11 @@ bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
         }
         if (waiting.empty() && planningEnded)
             break;
+        --writersAwake;
         queueChanged.wait(lock);
+        ++writersAwake;
     }
+    --writersAwake;
     // The writers still waiting end too.
     lock.unlock();
     queueChanged.notify_all();
@@ -129,6 +137,10 @@ void ExportWriter::writeBatches(const std::atomic<bool> &cancelled)
     FileDescriptor folder;
     QString folderFailure; // why it could not be opened
     RecordSpan records;    // of the batch, where its designs lie close in the data file
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        ++writersAwake;
+    }
     while (takeBatch(batch, cancelled)) {
         if (batch.folder != openedFolder) {
             folderFailure.clear();

@@ -127,6 +127,7 @@ private:
     size_t cut = 0;             // the files cut into batches so far
     std::atomic<size_t> waitingFiles{0};
     bool planningEnded = false;
+    int writersAwake = 0; // in writeBatches() and not waiting for a batch
     std::condition_variable queueChanged;
 
     std::atomic<int> done{0};
