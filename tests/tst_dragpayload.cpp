@@ -76,7 +76,9 @@ Decoded decode(const QByteArray &payload)
     return decoded;
 }
 
-// The same text from DragPayload's own reader, and whether it found the payload damaged.
+// The same text from DragPayload's own reader, and whether it found the payload damaged. Every
+// entry is read into one Entry, and a name found again where the entry says it lies must be
+// the one read.
 QStringList readBack(const QByteArray &payload, bool &damaged)
 {
     QMimeData data;
@@ -85,6 +87,11 @@ QStringList readBack(const QByteArray &payload, bool &damaged)
     QStringList entries;
     DragPayload::Entry entry;
     while (reader.readEntry(entry)) {
+        if (entry.flag == DragPayload::FolderEntry || entry.flag == DragPayload::DesignEntry) {
+            const QString again = DragPayload::nameAt(payload, entry.nameAt);
+            if (again != entry.name || again.isNull() != entry.name.isNull())
+                entries << QStringLiteral("<another name at %1>").arg(entry.nameAt);
+        }
         if (entry.flag == DragPayload::FolderEntry)
             entries << QStringLiteral("F:") + entry.name;
         else if (entry.flag == DragPayload::DesignEntry)

@@ -57,14 +57,19 @@ bool DragPayload::readEntry(Entry &entry)
 {
     if (damaged || readAt >= bytes.size())
         return false;
-    entry = Entry();
+    entry.flag = 0;
+    entry.recordCount = 0;
+    entry.offset = -1;
+    entry.nameAt = -1;
+    entry.name.truncate(0); // its room is kept for the next name
     if (!readValue(entry.flag))
         return false;
-    if (entry.flag == FolderEntry)
-        return readName(entry.name);
-    if (entry.flag == DesignEntry)
-        return readName(entry.name) && readValue(entry.recordCount) && readValue(entry.offset);
-    return true;
+    if (entry.flag != FolderEntry && entry.flag != DesignEntry)
+        return true;
+    entry.nameAt = readAt;
+    if (!readName(entry.name))
+        return false;
+    return entry.flag == FolderEntry || (readValue(entry.recordCount) && readValue(entry.offset));
 }
 
 template<typename Value>
@@ -84,25 +89,41 @@ bool DragPayload::readValue(Value &value)
 // is made room for before that is known, however many gigabytes it names.
 bool DragPayload::readName(QString &name)
 {
+    const qsizetype at = readAt;
     quint32 count = 0;
     if (!readValue(count))
         return false;
-    if (count == 0xffffffff) {
-        name = QString();
-        return true;
-    }
-    if (count % 2 != 0 || count > quint64(bytes.size() - readAt)) {
+    if (count != 0xffffffff && (count % 2 != 0 || count > quint64(bytes.size() - readAt))) {
         damaged = true;
         return false;
     }
-    if (count == 0) {
-        name = QLatin1String("");
-        return true;
-    }
-    name.resize(qsizetype(count / 2));
-    qFromLittleEndian<char16_t>(bytes.constData() + readAt, qsizetype(count / 2), name.data());
-    readAt += qsizetype(count);
+    decodeName(bytes, at, name);
+    readAt += count == 0xffffffff ? 0 : qsizetype(count);
     return true;
+}
+
+void DragPayload::decodeName(const QByteArray &payload, qsizetype at, QString &name)
+{
+    const auto count = qFromLittleEndian<quint32>(payload.constData() + at);
+    if (count == 0xffffffff) {
+        name = QString();
+    } else if (count == 0) {
+        if (name.isNull())
+            name = QLatin1String("");
+        else
+            name.truncate(0);
+    } else {
+        name.resize(qsizetype(count / 2));
+        qFromLittleEndian<char16_t>(payload.constData() + at + qsizetype(sizeof count),
+                                    qsizetype(count / 2), name.data());
+    }
+}
+
+QString DragPayload::nameAt(const QByteArray &payload, qsizetype at)
+{
+    QString name;
+    decodeName(payload, at, name);
+    return name;
 }
 
 qsizetype DragPayload::designEntriesAtMost() const

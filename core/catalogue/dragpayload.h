@@ -37,6 +37,7 @@ public:
         QString name;           // folder and design entries
         qint32 recordCount = 0; // design entries
         qint64 offset = -1;     // design entries
+        qsizetype nameAt = -1;  // folder and design entries: where the name lies, for nameAt()
     };
 
     // An empty payload, to be written.
@@ -64,12 +65,17 @@ public:
     void writeItem(const Item *item, TraceSubgroup traceSubgroup);
     // The written payload under "velk/mlt", or "velk/empty" when nothing was written.
     QMimeData *toMimeData() const;
-    // The written payload's bytes; empty when nothing was written.
+    // The payload's bytes, written or read; empty when nothing was written.
     QByteArray toBytes() const;
 
     // Reads the next entry. An entry whose flag is unknown carries its flag alone. Returns
-    // false at the end of the payload, or at an entry cut short (isDamaged then says so).
+    // false at the end of the payload, or at an entry cut short (isDamaged then says so). The
+    // name goes into entry.name's own room where it fits, so that reading entry after entry
+    // into one Entry allocates only for a name longer than any before it.
     bool readEntry(Entry &entry);
+    // The name of an entry that readEntry() read from these payload bytes, found where the
+    // entry says it lies (Entry::nameAt): a reader of many entries need not keep every name.
+    static QString nameAt(const QByteArray &payload, qsizetype at);
     bool isDamaged() const;
     // The most design entries the payload can hold: each takes at least a flag, an empty
     // name's count, the record count and the offset.
@@ -81,6 +87,8 @@ private:
     template<typename Value>
     bool readValue(Value &value);
     bool readName(QString &name);
+    // Decodes the name whose count begins at at, checked by readName() before.
+    static void decodeName(const QByteArray &payload, qsizetype at, QString &name);
     // A design is exported when it points at records: a real offset (only -1 on all 64 bits
     // means none) and at least one record.
     template<typename Item>

@@ -181,7 +181,7 @@ void ArchiveExportJob::work()
             if (current.archiveFailure.isEmpty())
                 ++current.written;
         } else {
-            current.failures.push_back({design.sequence, design.designName, converted.failure,
+            current.failures.push_back({design.sequence, plan.designName(design), converted.failure,
                                         design.folder, design.name});
         }
         ++current.done;

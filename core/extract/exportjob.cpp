@@ -101,7 +101,7 @@ QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
         const std::vector<ExportPlan::File> &files = plan.files();
         for (size_t i = 0; i < files.size(); ++i) {
             if (writer.isWritten(i) || writer.isSkipped(i))
-                entries.append({files[i].sequence, files[i].designName,
+                entries.append({files[i].sequence, plan.designName(files[i]),
                                 pathOf(files[i].folder, writer.writtenName(i)), QString(),
                                 writer.isSkipped(i)});
         }

@@ -74,6 +74,7 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled,
                       const FilesPlanned &planned)
 {
     plannedFiles.reserve(size_t(payload.designEntriesAtMost()));
+    payloadBytes = payload.toBytes();
     if (existing != ExistingFiles::Keep)
         filesPlanned = planned;
     DragPayload::Entry entry;
@@ -115,6 +116,11 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled,
 const std::vector<ExportPlan::File> &ExportPlan::files() const
 {
     return plannedFiles;
+}
+
+QString ExportPlan::designName(const File &file) const
+{
+    return DragPayload::nameAt(payloadBytes, file.nameAt);
 }
 
 const std::vector<ExportPlan::Failure> &ExportPlan::failures() const
@@ -300,7 +306,7 @@ void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
         return;
     }
     plannedFiles.push_back(
-        {currentFolder, name, design.name, design.offset, design.recordCount, sequence, {}});
+        {currentFolder, name, design.nameAt, design.offset, design.recordCount, sequence, {}});
     if (plannedFiles.size() - filesAnnounced >= FilesPlannedStep)
         announcePlanned();
 }
@@ -325,7 +331,7 @@ void ExportPlan::nameBesideExisting()
         const PlacedFolder &place = placement[size_t(file.folder)];
         int error = 0;
         file.keptName = fileNames.claim(handle.get(), place.identity, file.folder,
-                                        place.naming.component(pathComponent(file.designName)),
+                                        place.naming.component(pathComponent(designName(file))),
                                         place.naming, error, NameClaims::Entries::Count);
     }
 }
@@ -335,7 +341,7 @@ QByteArray ExportPlan::numberedName(const File &file, int n) const
     std::shared_lock<std::shared_mutex> reading(folderLock);
     const FileSystemNaming naming = placement[size_t(file.folder)].naming;
     reading.unlock();
-    return naming.fitted(naming.component(pathComponent(file.designName)),
+    return naming.fitted(naming.component(pathComponent(designName(file))),
                          QStringLiteral(" (%1).mlt").arg(n));
 }
 

@@ -64,9 +64,9 @@ class ExportPlan
 public:
     struct File
     {
-        int folder = 0;     // the folder's number, for openFolder()
-        QByteArray name;    // the file's name in that folder, as the file system gets it
-        QString designName; // as the payload gives it, for failures
+        int folder = 0;       // the folder's number, for openFolder()
+        QByteArray name;      // the file's name in that folder, as the file system gets it
+        qsizetype nameAt = 0; // where the payload holds the design's name, for designName()
         qint64 offset = -1;
         qint32 recordCount = 0;
         qint64 sequence = 0; // the entry's place in the payload
@@ -130,6 +130,8 @@ public:
     // system gets them; empty for the drop folder itself.
     QByteArray pathOf(int folder) const;
     const std::vector<File> &files() const;
+    // The file's design name, as the payload gives it, for failures. Safe on any thread.
+    QString designName(const File &file) const;
     // The file's name with the number n (from 2), as a later design of its name gets it in its
     // folder. Safe on any thread, for a file planned.
     QByteArray numberedName(const File &file, int n) const;
@@ -196,6 +198,7 @@ private:
     // Reserved for every design the payload can hold before make() plans the first, so that it
     // never moves while other threads read the files planned.
     std::vector<File> plannedFiles;
+    QByteArray payloadBytes; // of the payload planned, which the files' design names lie in
     FilesPlanned filesPlanned;
     size_t filesAnnounced = 0;
     std::vector<TopLevelFolder> topFolders;

@@ -220,7 +220,7 @@ void ExportWriter::writeBatch(const Batch &batch, int folder, const QString &fol
                 }
             } else {
                 failures.push_back(
-                    {file.sequence, file.designName, reason, file.folder, file.name});
+                    {file.sequence, plan.designName(file), reason, file.folder, file.name});
             }
             mlt = QByteArray();
             ++done;
