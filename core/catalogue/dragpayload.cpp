@@ -1,17 +1,12 @@
 #include "dragpayload.h"
 
-#include <QIODevice>
 #include <QMimeData>
 #include <QtEndian>
 
 const QString DragPayload::mimeType = QStringLiteral("velk/mlt");
 const QString DragPayload::emptyMimeType = QStringLiteral("velk/empty");
 
-DragPayload::DragPayload()
-    : stream(&bytes, QIODevice::WriteOnly)
-{
-    stream.setByteOrder(QDataStream::LittleEndian);
-}
+DragPayload::DragPayload() = default;
 
 DragPayload::DragPayload(const QMimeData *data)
     : DragPayload(data ? data->data(mimeType) : QByteArray())
@@ -25,17 +20,41 @@ DragPayload::DragPayload(const QByteArray &payload)
 
 void DragPayload::writeFolder(const QString &name)
 {
-    stream << qint16(FolderEntry) << name;
+    writeValue(qint16(FolderEntry));
+    writeName(name);
 }
 
 void DragPayload::writeDesign(const QString &name, qint32 recordCount, qint64 offset)
 {
-    stream << qint16(DesignEntry) << name << recordCount << offset;
+    writeValue(qint16(DesignEntry));
+    writeName(name);
+    writeValue(recordCount);
+    writeValue(offset);
 }
 
 void DragPayload::writeEndOfFolder()
 {
-    stream << qint16(EndOfFolderEntry);
+    writeValue(qint16(EndOfFolderEntry));
+}
+
+template<typename Value>
+void DragPayload::writeValue(Value value)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + qsizetype(sizeof value));
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+void DragPayload::writeName(const QString &name)
+{
+    if (name.isNull()) {
+        writeValue(quint32(0xffffffff));
+        return;
+    }
+    writeValue(quint32(name.size() * 2));
+    const qsizetype at = bytes.size();
+    bytes.resize(at + name.size() * 2);
+    qToLittleEndian<char16_t>(name.utf16(), name.size(), bytes.data() + at);
 }
 
 QByteArray DragPayload::toBytes() const

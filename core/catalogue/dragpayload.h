@@ -2,7 +2,6 @@
 #define DRAGPAYLOAD_H
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QString>
 
 class QMimeData;
@@ -18,7 +17,7 @@ class QMimeData;
 // carries nothing travels as an empty "velk/empty".
 //
 // A payload is either written, entry by entry, or read, entry by entry, front to back. It is
-// read from its bytes in place, as QDataStream would read them.
+// written to and read from its bytes in place, as QDataStream would write and read them.
 class DragPayload
 {
 public:
@@ -82,6 +81,10 @@ public:
     qsizetype designEntriesAtMost() const;
 
 private:
+    // Each appends to the bytes written.
+    template<typename Value>
+    void writeValue(Value value);
+    void writeName(const QString &name);
     // Each reads from readAt on and moves it past what it read; false, and damaged set, where
     // the payload ends first.
     template<typename Value>
@@ -103,7 +106,6 @@ private:
     }
 
     QByteArray bytes;
-    QDataStream stream;   // a written payload's
     qsizetype readAt = 0; // a read payload's: where its next entry begins
     bool damaged = false;
 };
