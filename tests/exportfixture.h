@@ -34,6 +34,16 @@ inline QList<ComponentRecord> cyclingRecords(int seed, int distinct, int total)
     return records;
 }
 
+// count records, kinds and values all set by seed, every third record of kind 1: designs of
+// different seeds or counts have different files.
+inline QList<ComponentRecord> seededRecords(int seed, int count)
+{
+    QList<ComponentRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.append({i % 3 == 0 ? 1 : 0, seed, i, seed * 7, i % 4, 99, seed + i});
+    return records;
+}
+
 struct StoredDesign
 {
     qint64 offset = 0;

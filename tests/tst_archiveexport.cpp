@@ -6,6 +6,7 @@
 #include "cataloguetree.h"
 #include "designstore.h"
 #include "dragpayload.h"
+#include "exportfixture.h"
 #include "foldertree.h"
 #include "storesnapshot.h"
 #include "storewriter.h"
@@ -27,6 +28,8 @@
 #include <unistd.h>
 
 namespace {
+
+using exportfixture::seededRecords;
 
 struct Run
 {
@@ -57,14 +60,6 @@ QString quoted(const QString &path)
     QString inner = path;
     return QLatin1Char('\'') + inner.replace(QLatin1Char('\''), QLatin1String("'\\''"))
         + QLatin1Char('\'');
-}
-
-QList<ComponentRecord> recordsOf(int seed, int count)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.append({i % 3 == 0 ? 1 : 0, seed, i, seed * 7, i % 4, 99, seed + i});
-    return records;
 }
 
 // Every file below root that is not a folder.
@@ -115,7 +110,7 @@ void TestArchiveExport::initTestCase()
     int seed = 1;
     const auto add = [&](const QByteArray &group, const QByteArray &subgroup,
                          const QByteArray &name) {
-        writer.addDesign(group, subgroup, name, recordsOf(seed, seed % 5 + 1));
+        writer.addDesign(group, subgroup, name, seededRecords(seed, seed % 5 + 1));
         ++seed;
     };
     add("Kitchens", "Galley", "Compact");
@@ -246,7 +241,7 @@ void TestArchiveExport::writeLargeStore()
     if (QFile::exists(large.filePath(QStringLiteral("designs.idx"))))
         return;
     StoreWriter writer;
-    const QList<ComponentRecord> records = recordsOf(3, 100);
+    const QList<ComponentRecord> records = seededRecords(3, 100);
     for (int i = 0; i < 20000; ++i)
         writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i),
                          records);

@@ -3,6 +3,7 @@
 // items on a folder of the window's folder tree writes.
 
 #include "dirmodel.h"
+#include "exportfixture.h"
 #include "foldertree.h"
 #include "storewriter.h"
 #include "velkexportprocess.h"
@@ -31,15 +32,9 @@
 
 namespace {
 
-using Run = VelkExportRun;
+using exportfixture::seededRecords;
 
-QList<ComponentRecord> recordsOf(int seed, int count)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.append({i % 3 == 0 ? 1 : 0, seed, i, seed * 7, i % 4, 99, seed + i});
-    return records;
-}
+using Run = VelkExportRun;
 
 } // namespace
 
@@ -90,7 +85,7 @@ void TestVelkExport::initTestCase()
     int seed = 1;
     const auto add = [&](const QByteArray &group, const QByteArray &subgroup,
                          const QByteArray &name) {
-        writer.addDesign(group, subgroup, name, recordsOf(seed, seed % 5 + 1));
+        writer.addDesign(group, subgroup, name, seededRecords(seed, seed % 5 + 1));
         ++seed;
     };
     add("Kitchens", "Galley", "Compact");
@@ -391,7 +386,7 @@ void TestVelkExport::failingDesignFailsAlone()
 void TestVelkExport::writeLargeStore(const QString &folder, QByteArray &mlt)
 {
     StoreWriter writer;
-    const QList<ComponentRecord> records = recordsOf(3, 100);
+    const QList<ComponentRecord> records = seededRecords(3, 100);
     for (int i = 0; i < LargeDesigns; ++i)
         writer.addDesign("Big", "Sub" + QByteArray::number(i / 500), "D" + QByteArray::number(i),
                          records);

@@ -2,6 +2,7 @@
 // is there already is replaced, skipped, kept beside the new one or failed as asked, and a dry
 // run prints what the real export then makes, in the order it makes it, writing nothing.
 
+#include "exportfixture.h"
 #include "foldertree.h"
 #include "storewriter.h"
 #include "velkexportprocess.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using exportfixture::seededRecords;
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -26,14 +29,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QList<ComponentRecord> recordsOf(int seed, int count)
-{
-    QList<ComponentRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.append({i % 3 == 0 ? 1 : 0, seed, i, seed * 7, i % 4, 99, seed + i});
-    return records;
 }
 
 } // namespace
@@ -63,11 +58,11 @@ void TestVelkExportExisting::initTestCase()
 {
     QVERIFY(store.isValid());
     StoreWriter writer;
-    writer.addDesign("Kitchens", "Galley", "Compact", recordsOf(1, 2));
-    writer.addDesign("Kitchens", "Galley", "Pantry", recordsOf(2, 3));
-    writer.addDesign("Kitchens", "Island", "Bar", recordsOf(3, 4));
-    writer.addDesign("Kitchens", "Galley", "Compact", recordsOf(4, 5)); // a second of one name
-    writer.addDesign("a/b", "c\\d", "e/\\f", recordsOf(5, 1));          // separators in names
+    writer.addDesign("Kitchens", "Galley", "Compact", seededRecords(1, 2));
+    writer.addDesign("Kitchens", "Galley", "Pantry", seededRecords(2, 3));
+    writer.addDesign("Kitchens", "Island", "Bar", seededRecords(3, 4));
+    writer.addDesign("Kitchens", "Galley", "Compact", seededRecords(4, 5)); // a second of one name
+    writer.addDesign("a/b", "c\\d", "e/\\f", seededRecords(5, 1));          // separators in names
     QVERIFY(writer.writeTo(store.path()));
     QTemporaryDir once;
     QCOMPARE(velkExport(
