@@ -47,10 +47,15 @@ void ExportWriter::addPlanned(size_t planned)
                    && files[end].folder == folder) {
                 ++end;
             }
-            waiting.push_back({cut, end, folder});
+            if (size_t(folder) >= folders.size())
+                folders.resize(std::max(size_t(folder) + 1, folders.size() * 2));
+            FolderQueue &queue = folders[size_t(folder)];
+            queue.batches.push_back({cut, end, folder});
+            if (!queue.listed) {
+                queue.listed = true;
+                foldersWaiting.push_back(folder);
+            }
             waitingFiles += end - cut;
-            if (folder >= 0 && size_t(folder) >= writersIn.size())
-                writersIn.resize(std::max(size_t(folder) + 1, writersIn.size() * 2), 0);
             cut = end;
         }
         // A waking costs the planning a system call: where a writer is awake, which looks at
@@ -74,38 +79,41 @@ void ExportWriter::endPlanning()
 
 bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
 {
-    // So many batches at the front are looked at for one in a folder with room: where they all
-    // lie in busy folders, so do most behind them.
-    constexpr size_t LookAhead = 64;
     std::unique_lock<std::mutex> lock(queueLock);
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             break;
-        auto chosen = waiting.end();
-        const auto last = waiting.begin() + qsizetype(std::min(waiting.size(), LookAhead));
-        for (auto at = waiting.begin(); at != last; ++at) {
-            const int busy = at->folder < 0 ? 0 : writersIn[size_t(at->folder)];
+        // No more folders are busy than there are writers, so the first folder free comes
+        // within a few, and where none is free the list is that short.
+        auto chosen = foldersWaiting.end();
+        for (auto at = foldersWaiting.begin(); at != foldersWaiting.end(); ++at) {
+            const int busy = folders[size_t(*at)].writers;
             if (busy == 0) {
                 chosen = at;
                 break;
             }
-            if (busy < WriterCount::WritersPerFolder && chosen == waiting.end())
+            if (busy < WriterCount::WritersPerFolder && chosen == foldersWaiting.end())
                 chosen = at;
         }
-        if (chosen != waiting.end()) {
-            batch = *chosen;
-            waiting.erase(chosen);
+        if (chosen != foldersWaiting.end()) {
+            FolderQueue &queue = folders[size_t(*chosen)];
+            batch = queue.batches[queue.next++];
+            ++queue.writers;
             waitingFiles -= batch.end - batch.begin;
-            if (batch.folder >= 0)
-                ++writersIn[size_t(batch.folder)];
+            if (queue.next == queue.batches.size()) {
+                queue.batches.clear();
+                queue.next = 0;
+                queue.listed = false;
+                foldersWaiting.erase(chosen);
+            }
             // Where more batches wait, the next writer is woken for them.
-            if (!waiting.empty()) {
+            if (!foldersWaiting.empty()) {
                 lock.unlock();
                 queueChanged.notify_one();
             }
             return true;
         }
-        if (waiting.empty() && planningEnded)
+        if (foldersWaiting.empty() && planningEnded)
             break;
         --writersAwake;
         queueChanged.wait(lock);
@@ -120,11 +128,9 @@ bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
 
 void ExportWriter::leaveBatch(const Batch &batch)
 {
-    if (batch.folder < 0)
-        return;
     {
         const std::lock_guard<std::mutex> lock(queueLock);
-        --writersIn[size_t(batch.folder)];
+        --folders[size_t(batch.folder)].writers;
     }
     queueChanged.notify_one();
 }

@@ -23,9 +23,11 @@ class RecordSpan;
 //
 // The planner hands over the files as they are planned (addPlanned) and says when there are no
 // more (endPlanning); they are cut into batches of at most ExportPlan::FilesPlannedStep files of
-// one folder. A writer takes the earliest batch waiting in a folder that no writer is in, else
-// in one that fewer than WriterCount::WritersPerFolder writers are in, and otherwise waits: a
-// folder takes one new name at a time, so writers in one folder mostly wait for each other.
+// one folder. A writer takes the next batch of the first folder that no writer is in, in the
+// order the folders came to have batches waiting, else of the first that fewer than
+// WriterCount::WritersPerFolder writers are in, and otherwise waits: a folder takes one new
+// name at a time, so writers in one folder mostly wait for each other, and the writers spread
+// over as many folders as have work.
 //
 // The records of a batch's designs that lie close together are read from the store's open data
 // file in one read (RecordSpan). A design is put in place only when that file has kept the size
@@ -121,10 +123,19 @@ private:
     const ExistingFiles existing;
     std::vector<Placed> placed; // of each planned file; each is set by one writer only
 
-    std::mutex queueLock; // guards what follows, up to queueChanged
-    std::deque<Batch> waiting;
-    std::vector<int> writersIn; // by the folder's number
-    size_t cut = 0;             // the files cut into batches so far
+    // The batches waiting in one folder, first come first, and the writers in it.
+    struct FolderQueue
+    {
+        std::vector<Batch> batches;
+        size_t next = 0; // the first of batches not taken yet
+        int writers = 0;
+        bool listed = false; // in foldersWaiting
+    };
+
+    std::mutex queueLock;             // guards what follows, up to queueChanged
+    std::vector<FolderQueue> folders; // by the folder's number
+    std::deque<int> foldersWaiting;   // with batches waiting, in the order they came to have them
+    size_t cut = 0;                   // the files cut into batches so far
     std::atomic<size_t> waitingFiles{0};
     bool planningEnded = false;
     int writersAwake = 0; // in writeBatches() and not waiting for a batch
