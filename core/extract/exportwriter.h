@@ -96,6 +96,15 @@ private:
         int folder = 0;
     };
 
+    // The batches waiting in one folder, first come first, and the writers in it.
+    struct FolderQueue
+    {
+        std::vector<Batch> batches;
+        size_t next = 0; // the first of batches not taken yet
+        int writers = 0;
+        bool listed = false; // in foldersWaiting
+    };
+
     // Waits for a batch to write and takes it; false when none is left or cancelled is set.
     bool takeBatch(Batch &batch, const std::atomic<bool> &cancelled);
     // The writer is out of the batch's folder.
@@ -123,20 +132,11 @@ private:
     const ExistingFiles existing;
     std::vector<Placed> placed; // of each planned file; each is set by one writer only
 
-    // The batches waiting in one folder, first come first, and the writers in it.
-    struct FolderQueue
-    {
-        std::vector<Batch> batches;
-        size_t next = 0; // the first of batches not taken yet
-        int writers = 0;
-        bool listed = false; // in foldersWaiting
-    };
-
     std::mutex queueLock;             // guards what follows, up to queueChanged
     std::vector<FolderQueue> folders; // by the folder's number
     std::deque<int> foldersWaiting;   // with batches waiting, in the order they came to have them
     size_t cut = 0;                   // the files cut into batches so far
-    std::atomic<size_t> waitingFiles{0};
+    std::atomic<size_t> waitingFiles{0}; // in the batches waiting; read unlocked by filesWaiting()
     bool planningEnded = false;
     int writersAwake = 0; // in writeBatches() and not waiting for a batch
     std::condition_variable queueChanged;
