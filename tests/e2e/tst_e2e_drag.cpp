@@ -326,6 +326,10 @@ void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
                QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"), {},
                [=](PointerScript &onTheWay) {
                    onTheWay.glideTo(spot, 12);
+                   onTheWay.moveUntil(
+                       spot, [=] { return drops->sawDragOver(target); },
+                       QStringLiteral("the folder tree sees the drag over "
+                                      "\"second\""));
                    onTheWay.waitUntil(unfolded,
                                       QStringLiteral("\"second\" unfolds under the drag"));
                    // One more motion, then none for several times the unfolding's wait.
