@@ -2,11 +2,13 @@
 
 #include "dirview.h"
 #include "mainwindow.h"
+#include "pointerscript.h"
 #include "velkview.h"
 #include "xtestinput.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -91,6 +93,32 @@ QStringList catalogueContents(const QTreeWidget *catalogue)
         paths.append(path);
     }
     return paths;
+}
+
+void scriptCatalogueDragStart(PointerScript &script, const MainWindow &window,
+                              const QTreeWidget *catalogue, const QString &path)
+{
+    const QWidget *margin = window.centralWidget();
+    script.moveTo([=] { return margin->mapToGlobal(QPoint(2, 2)); });
+    script.click();
+    script.moveTo([=] { return catalogueSpot(catalogue, path); });
+    script.pressButton();
+    script.waitUntil(
+        [=] {
+            return catalogue->selectedItems().size() == 1
+                && catalogue->selectedItems().first() == catalogueItem(catalogue, path);
+        },
+        QStringLiteral("the catalogue selects ") + path);
+    const int startDistance = QApplication::startDragDistance();
+    script.glideTo([=] { return catalogueSpot(catalogue, path) + QPoint(3 * startDistance, 0); },
+                   6);
+    script.waitUntil([=] { return isCatalogueDragRunning(catalogue); },
+                     QStringLiteral("a drag begins"));
+}
+
+bool isCatalogueDragRunning(const QTreeWidget *catalogue)
+{
+    return catalogue->findChild<QDrag *>() != nullptr;
 }
 
 QString startInput(std::unique_ptr<XTestInput> &input)

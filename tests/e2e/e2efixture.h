@@ -15,6 +15,7 @@
 
 class DirView;
 class MainWindow;
+class PointerScript;
 class QFileSystemModel;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,6 +50,16 @@ QTreeWidgetItem *catalogueItem(const QTreeWidget *catalogue, const QString &path
 QPoint catalogueSpot(const QTreeWidget *catalogue, const QString &path);
 // Every item of the catalogue as its path of names, in the catalogue's order.
 QStringList catalogueContents(const QTreeWidget *catalogue);
+
+// Adds to script the steps of a hand that starts a drag of the catalogue item at path alone: a
+// click on the window's margin (a press where the previous press was, moments before, would be
+// a double click, which opens the item's name for editing), a press on the item, and, once the
+// catalogue selects it, a move of a few times the start distance; then a wait until the drag
+// has begun.
+void scriptCatalogueDragStart(PointerScript &script, const MainWindow &window,
+                              const QTreeWidget *catalogue, const QString &path);
+// The catalogue's drag object lives from the start of the drag until just after its end.
+bool isCatalogueDragRunning(const QTreeWidget *catalogue);
 
 // The X server's pointer and keyboard for a test, in input; why there are none (the display is
 // not X11, or the server lacks XTest), or empty.

@@ -12,9 +12,7 @@
 #include "velkview.h"
 #include "xtestinput.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QDrag>
 #include <QFileSystemModel>
 #include <QTest>
 
@@ -113,26 +111,10 @@ void TestBusyFolderDrop::heldDragLandsWhereTheHandRests()
             && folders->index(target).row() == after.size();
     };
     const QString design = QStringLiteral("Kitchens/Galley/Compact galley");
-    const auto isDragRunning = [this] { return velkView->findChild<QDrag *>() != nullptr; };
     bool changed = false;
 
     PointerScript script(*input);
-    // A click on the window's margin first: a press where the previous press was, moments
-    // before, would be a double click, which opens the item's name for editing.
-    script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
-    script.click();
-    script.moveTo([=] { return catalogueSpot(velkView, design); });
-    script.pressButton();
-    script.waitUntil(
-        [=] {
-            return velkView->selectedItems().size() == 1
-                && velkView->selectedItems().first() == catalogueItem(velkView, design);
-        },
-        QStringLiteral("the catalogue selects ") + design);
-    const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, design) + QPoint(3 * startDistance, 0); },
-                   6);
-    script.waitUntil(isDragRunning, QStringLiteral("a drag begins"));
+    scriptCatalogueDragStart(script, *window, velkView, design);
     script.glideTo([=] { return drops->spot(target); }, 12);
     script.moveUntil([=] { return drops->spot(target); },
                      [=] { return drops->sawDragOver(target); },
@@ -151,7 +133,8 @@ void TestBusyFolderDrop::heldDragLandsWhereTheHandRests()
         },
         QStringLiteral("the folder tree shows the folders made and removed beside \"second\""));
     script.releaseButton();
-    script.waitUntil([=] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
+    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
+                     QStringLiteral("the drag ends"));
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
@@ -183,18 +166,10 @@ void TestBusyFolderDrop::heldDragUnfoldsFolderAfterFolder()
             [=] { return drops->sawDragOver(path) && dirView->isExpanded(folders->index(path)); };
     };
     const QString design = QStringLiteral("Gardens/Beds/Herb bed");
-    const auto isDragRunning = [this] { return velkView->findChild<QDrag *>() != nullptr; };
     bool removed = false;
 
     PointerScript script(*input);
-    script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
-    script.click();
-    script.moveTo([=] { return catalogueSpot(velkView, design); });
-    script.pressButton();
-    const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, design) + QPoint(3 * startDistance, 0); },
-                   6);
-    script.waitUntil(isDragRunning, QStringLiteral("a drag begins"));
+    scriptCatalogueDragStart(script, *window, velkView, design);
     script.glideTo([=] { return drops->spot(target); }, 12);
     script.moveUntil([=] { return drops->spot(target); },
                      [&] {
@@ -210,7 +185,8 @@ void TestBusyFolderDrop::heldDragUnfoldsFolderAfterFolder()
     script.moveUntil([=] { return drops->spot(inner); }, unfolded(inner),
                      QStringLiteral("\"inner\" unfolds under the drag"));
     script.releaseButton();
-    script.waitUntil([=] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
+    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
+                     QStringLiteral("the drag ends"));
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));

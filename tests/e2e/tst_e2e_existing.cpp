@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDrag>
 #include <QMessageBox>
 #include <QTest>
 
@@ -139,23 +138,8 @@ void TestExistingFilesDrop::dropOnTarget(const QString &path,
                                          const std::function<void(PointerScript &)> &answer)
 {
     const auto targetSpot = [this] { return drops->spot(target); };
-    const auto isDragRunning = [this] { return velkView->findChild<QDrag *>() != nullptr; };
     PointerScript script(*input);
-    // A click on the window's margin first: a press where the previous press was, moments
-    // before, would be a double click, which opens the item's name for editing.
-    script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
-    script.click();
-    script.moveTo([=] { return catalogueSpot(velkView, path); });
-    script.pressButton();
-    script.waitUntil(
-        [=] {
-            return velkView->selectedItems().size() == 1
-                && velkView->selectedItems().first() == catalogueItem(velkView, path);
-        },
-        QStringLiteral("the catalogue selects ") + path);
-    const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, path) + QPoint(3 * startDistance, 0); }, 6);
-    script.waitUntil(isDragRunning, QStringLiteral("a drag begins"));
+    scriptCatalogueDragStart(script, *window, velkView, path);
     drops->forgetMoves();
     script.glideTo(targetSpot, 12);
     script.releaseWhen(
@@ -174,7 +158,8 @@ void TestExistingFilesDrop::dropOnTarget(const QString &path,
             QStringLiteral("the window asks about the file there"));
         answer(script);
     }
-    script.waitUntil([=] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
+    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
+                     QStringLiteral("the drag ends"));
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
