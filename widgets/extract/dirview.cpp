@@ -65,8 +65,8 @@ void DirView::setExportRunner(ExportRunner *runner)
 }
 
 // The dragging state is what lets the item view scroll at its edges. The view leaves that
-// state whenever the model removes rows or the view unfolds a folder, so whether a catalogue
-// drag is over the tree is kept apart from it.
+// state whenever the model removes rows, anywhere, so whether a catalogue drag is over the
+// tree is kept apart from it.
 void DirView::dragEnterEvent(QDragEnterEvent *event)
 {
     const bool payload = event->mimeData()->formats().contains(DragPayload::mimeType);

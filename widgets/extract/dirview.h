@@ -26,10 +26,9 @@ class QMimeData;
 // that the rows stay where the hand aims, however long it rests. Nor do rows that other
 // programs bring or take above the row under a drag move it: the tree scrolls with them
 // (RowAnchor), so that the row stays under the pointer, framed and unfolding, and the drop
-// lands in it. Folders that go meanwhile, and the folders the drag unfolds, keep no folder
-// from unfolding. When a drop's export ends
-// without a warning, the tree unfolds the destination, selects the folders it made there (the
-// destination itself when it made files alone) and shows an ExportNotice over its rows.
+// lands in it. Folders that go meanwhile keep no folder from unfolding. When a drop's export
+// ends without a warning, the tree unfolds the destination, selects the folders it made there
+// (the destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
 {
     Q_OBJECT
