@@ -1,11 +1,16 @@
 #include "e2efixture.h"
 
+#include "dirview.h"
 #include "mainwindow.h"
+#include "pointerscript.h"
 #include "velkview.h"
 #include "xtestinput.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,6 +95,32 @@ QStringList catalogueContents(const QTreeWidget *catalogue)
     return paths;
 }
 
+void scriptCatalogueDragStart(PointerScript &script, const MainWindow &window,
+                              const QTreeWidget *catalogue, const QString &path)
+{
+    const QWidget *margin = window.centralWidget();
+    script.moveTo([=] { return margin->mapToGlobal(QPoint(2, 2)); });
+    script.click();
+    script.moveTo([=] { return catalogueSpot(catalogue, path); });
+    script.pressButton();
+    script.waitUntil(
+        [=] {
+            return catalogue->selectedItems().size() == 1
+                && catalogue->selectedItems().first() == catalogueItem(catalogue, path);
+        },
+        QStringLiteral("the catalogue selects ") + path);
+    const int startDistance = QApplication::startDragDistance();
+    script.glideTo([=] { return catalogueSpot(catalogue, path) + QPoint(3 * startDistance, 0); },
+                   6);
+    script.waitUntil([=] { return isCatalogueDragRunning(catalogue); },
+                     QStringLiteral("a drag begins"));
+}
+
+bool isCatalogueDragRunning(const QTreeWidget *catalogue)
+{
+    return catalogue->findChild<QDrag *>() != nullptr;
+}
+
 QString startInput(std::unique_ptr<XTestInput> &input)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -110,4 +141,108 @@ bool showExpanded(MainWindow &window, QStringList &catalogue)
     velkView->expandAll();
     catalogue = catalogueContents(velkView);
     return true;
+}
+
+FolderTreeDrops::FolderTreeDrops(DirView *dirView)
+    : dirView(dirView)
+    , folders(qobject_cast<QFileSystemModel *>(dirView->QTreeView::model()))
+    , areas(QCoreApplication::applicationDirPath() + QStringLiteral("/drops-XXXXXX"))
+{
+    connect(folders, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString &path) { listedFolders.insert(path); });
+    dirView->viewport()->installEventFilter(this);
+}
+
+void FolderTreeDrops::newArea(const QStringList &folders, const QString &centre)
+{
+    QVERIFY(areas.isValid());
+    current = std::make_unique<QTemporaryDir>(areas.filePath(QStringLiteral("area-XXXXXX")));
+    QVERIFY(current->isValid());
+    for (const QString &folder : folders)
+        QVERIFY(QDir(current->path()).mkpath(folder));
+    show(current->path(), area(centre));
+}
+
+void FolderTreeDrops::removeArea()
+{
+    current.reset();
+}
+
+QString FolderTreeDrops::area(const QString &inside) const
+{
+    return inside.isEmpty() ? current->path() : current->filePath(inside);
+}
+
+QPoint FolderTreeDrops::spot(const QString &path, RowSpot where) const
+{
+    const QRect rect = dirView->visualRect(folders->index(path));
+    const int x = rect.left() + qMin(24, rect.width() / 2);
+    const int y = where == RowSpot::UpperEdge ? rect.top() + 1
+        : where == RowSpot::LowerEdge         ? rect.bottom() - 1
+                                              : rect.center().y();
+    return dirView->viewport()->mapToGlobal(QPoint(x, y));
+}
+
+bool FolderTreeDrops::sawDragOver(const QString &path) const
+{
+    return moves > 0 && dirView->indexAt(lastMove) == folders->index(path);
+}
+
+void FolderTreeDrops::forgetMoves()
+{
+    moves = 0;
+    lastMove = {};
+    lastProposedAction = Qt::IgnoreAction;
+}
+
+bool FolderTreeDrops::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::DragMove) {
+        const auto *move = static_cast<QDragMoveEvent *>(event);
+        ++moves;
+        lastMove = move->position().toPoint();
+        lastProposedAction = move->proposedAction();
+    }
+    return false;
+}
+
+// Unfolds the tree from the root down to path and path itself, as a user would, and waits
+// until the model has finished reading each of those folders: it reads them on a thread of its
+// own, and rows that come in late would move the rows below them. Other programs may add and
+// remove folders meanwhile (in /tmp, say), so the wait is for the model's own word, not for a
+// count of folders on disk. The model sorts the rows it has read only on a later tick of a
+// timer of its own; a folder with many subfolders, such as a busy /tmp above the drop area,
+// would then push the area far out of view. They are sorted here first, as the tree sorts
+// them on opening, so that the rows lie in their final order before the view is scrolled.
+void FolderTreeDrops::show(const QString &path, const QString &centre)
+{
+    QStringList chain;
+    for (QDir dir(path);;) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    for (const QString &folder : std::as_const(chain)) {
+        const QModelIndex index = folders->index(folder);
+        QVERIFY2(index.isValid(), qPrintable(folder));
+        if (folders->canFetchMore(index))
+            folders->fetchMore(index);
+        dirView->expand(index);
+    }
+    for (const QString &folder : std::as_const(chain)) {
+        QTRY_VERIFY2_WITH_TIMEOUT(listedFolders.contains(folder),
+                                  qPrintable(QStringLiteral("the folder tree has not finished "
+                                                            "reading %1")
+                                                 .arg(folder)),
+                                  20000);
+    }
+    QTRY_VERIFY2(folders->index(centre).isValid(),
+                 qPrintable(path + QStringLiteral(" lists no ") + centre));
+    folders->sort(0);
+    const QModelIndex middle = folders->index(centre);
+    dirView->scrollTo(middle, QAbstractItemView::PositionAtCenter);
+    QTRY_VERIFY2(dirView->viewport()->rect().contains(dirView->visualRect(middle)),
+                 qPrintable(QStringLiteral("%1 lies outside the folder tree's view (%2 wide)")
+                                .arg(centre)
+                                .arg(dirView->viewport()->width())));
 }

@@ -104,22 +104,35 @@ void PointerScript::waitUntil(Condition condition, const QString &what)
 
 void PointerScript::releaseWhen(Where where, Condition condition, const QString &what)
 {
+    steps.append(aim(where, condition, true, what));
+}
+
+void PointerScript::moveUntil(Where where, Condition condition, const QString &what)
+{
+    steps.append(aim(where, condition, false, what));
+}
+
+PointerScript::Step PointerScript::aim(Where where, Condition condition, bool release,
+                                       const QString &what)
+{
     auto nudge = std::make_shared<int>(0);
-    steps.append({[this, where, condition, nudge] {
-                      const QPoint spot = where();
-                      if (spot == pointer && condition()) {
-                          input.releaseButton();
-                          buttonDown = false;
-                          return true;
-                      }
-                      // Alternate between the spot and the pixel beside it: the server sends
-                      // no motion event for a move onto the pointer's own position.
-                      *nudge ^= 1;
-                      pointer = spot + QPoint(*nudge, 0);
-                      input.moveTo(pointer);
-                      return false;
-                  },
-                  what});
+    return {[this, where, condition, release, nudge] {
+                const QPoint spot = where();
+                if (spot == pointer && condition()) {
+                    if (release) {
+                        input.releaseButton();
+                        buttonDown = false;
+                    }
+                    return true;
+                }
+                // Alternate between the spot and the pixel beside it: the server sends no
+                // motion event for a move onto the pointer's own position.
+                *nudge ^= 1;
+                pointer = spot + QPoint(*nudge, 0);
+                input.moveTo(pointer);
+                return false;
+            },
+            what};
 }
 
 void PointerScript::start()

@@ -49,6 +49,10 @@ public:
     // until condition holds, then releases the button at once, in the same tick, while the
     // pointer is still over the spot the condition was met at.
     void releaseWhen(Where where, Condition condition, const QString &what);
+    // Keeps the pointer on where, as releaseWhen does, until condition holds; then leaves it
+    // there, still. A glide's path is fixed when it begins: this aims at a row that moved
+    // meanwhile.
+    void moveUntil(Where where, Condition condition, const QString &what);
 
     void start();
     bool isFinished() const;
@@ -65,6 +69,9 @@ private:
 
     void tick();
     void fail(const QString &why);
+    // A step that keeps the pointer on where until condition holds, then releases the button
+    // when release says so.
+    Step aim(Where where, Condition condition, bool release, const QString &what);
 
     static constexpr int TickMilliseconds = 15;
     // Long enough for a machine busy with the rest of the suite: a step that waits is done the

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDrag>
-#include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QImage>
@@ -29,9 +28,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSet>
 #include <QSizeF>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -76,38 +73,9 @@ protected:
     }
 };
 
-// Records the drag events the folder tree's viewport receives, before the view handles them.
-class DragWatcher : public QObject
-{
-public:
-    int moves = 0;
-    QPoint lastMove;
-    Qt::DropAction lastProposedAction = Qt::IgnoreAction;
-
-    void reset()
-    {
-        moves = 0;
-        lastMove = {};
-        lastProposedAction = Qt::IgnoreAction;
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::DragMove) {
-            const auto *move = static_cast<QDragMoveEvent *>(event);
-            ++moves;
-            lastMove = move->position().toPoint();
-            lastProposedAction = move->proposedAction();
-        }
-        return false;
-    }
-};
-
-enum class RowSpot { UpperEdge, Middle, LowerEdge };
-
 } // namespace
 
+using RowSpot = FolderTreeDrops::RowSpot;
 Q_DECLARE_METATYPE(RowSpot)
 
 class TestDragAndDrop : public QObject
@@ -128,8 +96,6 @@ private slots:
 
 private:
     QStringList selectedPaths() const;
-    QPoint folderSpot(const QString &path, RowSpot spot) const;
-    void showInFolderTree(const QString &path);
     bool isDragRunning() const;
     void scriptDrag(PointerScript &script, const QStringList &dragged, bool shift,
                     PointerScript::Where target, PointerScript::Condition overTarget,
@@ -146,14 +112,8 @@ private:
     VELKView *velkView = nullptr;
     DirView *dirView = nullptr;
     QFileSystemModel *folders = nullptr;
-    DragWatcher watcher;
-    QSet<QString> listedFolders; // folders the model has finished reading
+    std::unique_ptr<FolderTreeDrops> drops;
     QStringList catalogueAtStart;
-    // The drop areas of this process, in a folder of its own: rows that other runs of this test
-    // add or remove beside a drop area while a drag is on its way would move the row under the
-    // pointer.
-    std::unique_ptr<QTemporaryDir> dropAreas;
-    std::unique_ptr<QTemporaryDir> dropArea;
 
     // The store saved by its own application while the window is open.
 private slots:
@@ -185,9 +145,7 @@ void TestDragAndDrop::initTestCase()
     QVERIFY(velkView && dirView);
     folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
     QVERIFY(folders);
-    connect(folders, &QFileSystemModel::directoryLoaded, this,
-            [this](const QString &path) { listedFolders.insert(path); });
-    dirView->viewport()->installEventFilter(&watcher);
+    drops = std::make_unique<FolderTreeDrops>(dirView);
 
     // Wide, as a user would make it: each level of the folder tree indents its rows, and the
     // drop area lies as deep as the build tree does.
@@ -204,16 +162,8 @@ void TestDragAndDrop::initTestCase()
 // A fresh drop area with three empty folders, shown in the folder tree.
 void TestDragAndDrop::init()
 {
-    if (!dropAreas) {
-        dropAreas = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
-                                                    + QStringLiteral("/drops-XXXXXX"));
-        QVERIFY(dropAreas->isValid());
-    }
-    dropArea = std::make_unique<QTemporaryDir>(dropAreas->filePath(QStringLiteral("area-XXXXXX")));
-    QVERIFY(dropArea->isValid());
-    for (const char *folder : {"first", "second", "third"})
-        QVERIFY(QDir(dropArea->path()).mkdir(QString::fromLatin1(folder)));
-    showInFolderTree(dropArea->path());
+    drops->newArea({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")},
+                   QStringLiteral("second"));
 }
 
 // Whatever a drag proposed, the catalogue keeps every item, and a drop that succeeded warns of
@@ -227,15 +177,15 @@ void TestDragAndDrop::cleanup()
         warningText += box->text() + QLatin1Char('\n');
         box->close();
     }
-    dropArea.reset();
+    drops->removeArea();
     QCOMPARE(catalogue, catalogueAtStart);
     QVERIFY2(warningText.isEmpty(), qPrintable(QStringLiteral("warned: ") + warningText));
 }
 
 void TestDragAndDrop::cleanupTestCase()
 {
+    drops.reset();
     window.reset();
-    dropAreas.reset();
     if (!storeFolder.isEmpty())
         QDir(storeFolder).removeRecursively();
 }
@@ -273,16 +223,12 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     QFETCH(QStringList, files);
 
     // The middle one of three folders, so that a drop one row off shows.
-    const QString target = dropArea->path() + QStringLiteral("/second");
-    const QPersistentModelIndex targetIndex = folders->index(target);
+    const QString target = drops->area(QStringLiteral("second"));
     // The catalogue offers a copy only, so Shift, which asks for a move, still gets a copy.
     PointerScript script(*input);
     scriptDrag(
-        script, dragged, shift, [=] { return folderSpot(target, spot); },
-        [=] {
-            return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex
-                && watcher.lastProposedAction == Qt::CopyAction;
-        },
+        script, dragged, shift, [=] { return drops->spot(target, spot); },
+        [=] { return drops->sawDragOver(target) && drops->lastProposedAction == Qt::CopyAction; },
         QStringLiteral("the folder tree sees the drag over \"second\", proposing a copy"));
     if (QTest::currentTestFailed())
         return;
@@ -303,7 +249,7 @@ void TestDragAndDrop::dragLandsInFolderUnderPointer()
     }
     expectedTree.removeDuplicates();
     expectedTree.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly),
+    QTRY_COMPARE_WITH_TIMEOUT(FolderTree::linesOf(drops->area(), FolderTree::Files::PathsOnly),
                               expectedTree, 5000);
     for (const QString &file : std::as_const(files)) {
         QFile mlt(target + QLatin1Char('/') + file);
@@ -336,8 +282,8 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
     scriptDrag(
         script, {QStringLiteral("Gardens")}, false, blankSpot,
         [=] {
-            return watcher.moves > 0 && watcher.lastMove.y() >= blankTop
-                && !dirView->indexAt(watcher.lastMove).isValid();
+            return drops->moves > 0 && drops->lastMove.y() >= blankTop
+                && !dirView->indexAt(drops->lastMove).isValid();
         },
         QStringLiteral("the folder tree sees the drag over its blank space"));
     if (QTest::currentTestFailed())
@@ -346,7 +292,7 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(FolderTree::linesOf(dropArea->path(), FolderTree::Files::PathsOnly),
+    QCOMPARE(FolderTree::linesOf(drops->area(), FolderTree::Files::PathsOnly),
              (QStringList{"first/", "second/", "third/"}));
     QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                     | QDir::System),
@@ -358,16 +304,16 @@ void TestDragAndDrop::dragReleasedOverBlankSpaceCreatesNothing()
 // the hand aims. The drop there then lands in it as any drop does.
 void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
 {
-    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QString target = drops->area(QStringLiteral("second"));
     QVERIFY(QDir(target).mkdir(QStringLiteral("inner")));
     const QPersistentModelIndex targetIndex = folders->index(target);
     QTRY_VERIFY(folders->hasChildren(targetIndex));
     dirView->collapse(targetIndex);
     QVERIFY(!dirView->isExpanded(targetIndex));
 
-    const auto spot = [=] { return folderSpot(target, RowSpot::Middle); };
+    const auto spot = [=] { return drops->spot(target, RowSpot::Middle); };
     const auto unfolded = [=] {
-        if (watcher.moves == 0 || dirView->indexAt(watcher.lastMove) != targetIndex)
+        if (!drops->sawDragOver(target))
             return false;
         const QImage painted = dirView->viewport()->grab().toImage();
         const QPoint frame(1, dirView->visualRect(targetIndex).center().y());
@@ -380,6 +326,10 @@ void TestDragAndDrop::heldDragUnfoldsFoldedFolder()
                QStringLiteral("the folder tree frames and unfolds \"second\" under the drag"), {},
                [=](PointerScript &onTheWay) {
                    onTheWay.glideTo(spot, 12);
+                   onTheWay.moveUntil(
+                       spot, [=] { return drops->sawDragOver(target); },
+                       QStringLiteral("the folder tree sees the drag over "
+                                      "\"second\""));
                    onTheWay.waitUntil(unfolded,
                                       QStringLiteral("\"second\" unfolds under the drag"));
                    // One more motion, then none for several times the unfolding's wait.
@@ -434,7 +384,7 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
     QTRY_VERIFY(velkView->viewport()->rect().contains(
         velkView->visualItemRect(catalogueItem(velkView, group))));
 
-    const QString target = dropArea->path() + QStringLiteral("/second");
+    const QString target = drops->area(QStringLiteral("second"));
     const QPersistentModelIndex targetIndex = folders->index(target);
     auto *model = qobject_cast<DirModel *>(folders);
     QVERIFY(model);
@@ -456,8 +406,8 @@ void TestDragAndDrop::cancelledDropOfManyDesigns()
 
     PointerScript script(*input);
     scriptDrag(
-        script, {group}, false, [=] { return folderSpot(target, RowSpot::Middle); },
-        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        script, {group}, false, [=] { return drops->spot(target, RowSpot::Middle); },
+        [=] { return drops->sawDragOver(target); },
         QStringLiteral("the folder tree sees the drag over \"second\""),
         [&](PointerScript &script) {
             script.waitUntil([&] { return progress() && progress()->value() > 0; },
@@ -550,57 +500,6 @@ QStringList TestDragAndDrop::selectedPaths() const
     return paths;
 }
 
-// A point in the folder's row, on the screen: a pixel inside its upper or lower edge, or its
-// middle.
-QPoint TestDragAndDrop::folderSpot(const QString &path, RowSpot spot) const
-{
-    const QRect rect = dirView->visualRect(folders->index(path));
-    const int x = rect.left() + qMin(24, rect.width() / 2);
-    const int y = spot == RowSpot::UpperEdge ? rect.top() + 1
-        : spot == RowSpot::LowerEdge         ? rect.bottom() - 1
-                                             : rect.center().y();
-    return dirView->viewport()->mapToGlobal(QPoint(x, y));
-}
-
-// Unfolds the folder tree from the root down to path and path itself, as a user would, and
-// waits until the model has finished reading each of those folders (it reads them on a thread
-// of its own, and rows that come in late would move the rows below them) and path's
-// subfolders are in view. Other programs may add and remove folders meanwhile (in /tmp, say),
-// so the wait is for the model's own word, not for a count of folders on disk.
-void TestDragAndDrop::showInFolderTree(const QString &path)
-{
-    QStringList chain;
-    for (QDir dir(path);;) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
-            break;
-    }
-    for (const QString &folder : std::as_const(chain)) {
-        const QModelIndex index = folders->index(folder);
-        QVERIFY2(index.isValid(), qPrintable(folder));
-        if (folders->canFetchMore(index))
-            folders->fetchMore(index);
-        dirView->expand(index);
-    }
-    for (const QString &folder : std::as_const(chain)) {
-        QTRY_VERIFY2_WITH_TIMEOUT(listedFolders.contains(folder),
-                                  qPrintable(QStringLiteral("the folder tree has not finished "
-                                                            "reading %1")
-                                                 .arg(folder)),
-                                  20000);
-    }
-    for (const char *child : {"first", "second", "third"}) {
-        QTRY_VERIFY2(folders->index(path + QLatin1Char('/') + QLatin1String(child)).isValid(),
-                     qPrintable(path + QStringLiteral(" lists no ") + QLatin1String(child)));
-    }
-    const QModelIndex middle = folders->index(path + QStringLiteral("/second"));
-    dirView->scrollTo(middle, QAbstractItemView::PositionAtCenter);
-    QTRY_VERIFY2(dirView->viewport()->rect().contains(dirView->visualRect(middle)),
-                 qPrintable(QStringLiteral("%1 lies outside the folder tree's view (%2 wide)")
-                                .arg(path)
-                                .arg(dirView->viewport()->width())));
-}
-
 // The catalogue's drag object lives from the start of the drag until just after its end.
 bool TestDragAndDrop::isDragRunning() const
 {
@@ -675,7 +574,7 @@ void TestDragAndDrop::scriptDrag(PointerScript &script, const QStringList &dragg
 
 void TestDragAndDrop::play(PointerScript &script)
 {
-    watcher.reset();
+    drops->forgetMoves();
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
@@ -703,12 +602,11 @@ void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
     QTRY_VERIFY(velkView->viewport()->rect().contains(
         velkView->visualItemRect(catalogueItem(velkView, moved))));
 
-    const QString target = dropArea->path() + QStringLiteral("/second");
-    const QPersistentModelIndex targetIndex = folders->index(target);
+    const QString target = drops->area(QStringLiteral("second"));
     PointerScript script(*input);
     scriptDrag(
-        script, {moved}, false, [=] { return folderSpot(target, RowSpot::Middle); },
-        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        script, {moved}, false, [=] { return drops->spot(target, RowSpot::Middle); },
+        [=] { return drops->sawDragOver(target); },
         QStringLiteral("the folder tree sees the drag over \"second\""));
     if (!QTest::currentTestFailed())
         play(script);
@@ -732,8 +630,7 @@ void TestDragAndDrop::catalogueFollowsStoreSavedMeanwhile()
 void TestDragAndDrop::storeSavedWhileTheDragIsOnItsWay()
 {
     const QString dragged = QStringLiteral("Gardens/Beds/Herb bed");
-    const QString target = dropArea->path() + QStringLiteral("/second");
-    const QPersistentModelIndex targetIndex = folders->index(target);
+    const QString target = drops->area(QStringLiteral("second"));
     // The fixture's store back for the cases after, however this one ends.
     struct Restore
     {
@@ -744,8 +641,8 @@ void TestDragAndDrop::storeSavedWhileTheDragIsOnItsWay()
     bool saveStarted = false;
     PointerScript script(*input);
     scriptDrag(
-        script, {dragged}, false, [=] { return folderSpot(target, RowSpot::Middle); },
-        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        script, {dragged}, false, [=] { return drops->spot(target, RowSpot::Middle); },
+        [=] { return drops->sawDragOver(target); },
         QStringLiteral("the folder tree sees the drag over \"second\""), {},
         [&](PointerScript &onTheWay) {
             onTheWay.waitUntil(

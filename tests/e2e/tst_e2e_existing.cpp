@@ -17,35 +17,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QFileSystemModel>
 #include <QMessageBox>
-#include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// Where the folder tree last saw the drag, before the view handles it.
-class DragWatcher : public QObject
-{
-public:
-    int moves = 0;
-    QPoint lastMove;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::DragMove) {
-            ++moves;
-            lastMove = static_cast<QDragMoveEvent *>(event)->position().toPoint();
-        }
-        return false;
-    }
-};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -86,13 +63,8 @@ private:
     QString storeFolder;
     std::unique_ptr<MainWindow> window;
     VELKView *velkView = nullptr;
-    DirView *dirView = nullptr;
-    QFileSystemModel *folders = nullptr;
-    DragWatcher watcher;
-    QSet<QString> listedFolders;
+    std::unique_ptr<FolderTreeDrops> drops;
     QHash<QString, QByteArray> expectedMlt; // by design name
-    std::unique_ptr<QTemporaryDir> dropAreas;
-    std::unique_ptr<QTemporaryDir> dropArea;
     QString target;
     QString questionText; // of the last question asked
 };
@@ -111,48 +83,19 @@ void TestExistingFilesDrop::initTestCase()
 
     window = std::make_unique<MainWindow>(storeFolder);
     velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
-    dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
+    auto *dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
     QVERIFY(velkView && dirView);
-    folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
-    QVERIFY(folders);
-    connect(folders, &QFileSystemModel::directoryLoaded, this,
-            [this](const QString &path) { listedFolders.insert(path); });
-    dirView->viewport()->installEventFilter(&watcher);
+    drops = std::make_unique<FolderTreeDrops>(dirView);
     window->resize(1200, 700);
     QStringList catalogue;
     QVERIFY(showExpanded(*window, catalogue));
-    // Runs beside the drop area's own, so that rows other runs add never move the target's row.
-    dropAreas = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
-                                                + QStringLiteral("/drops-XXXXXX"));
-    QVERIFY(dropAreas->isValid());
 }
 
-// A fresh drop area with the target folder in it, unfolded in the folder tree down to it (the
-// model reads folders on a thread of its own: each is waited for).
+// A fresh drop area with the target folder in it, shown in the folder tree.
 void TestExistingFilesDrop::init()
 {
-    dropArea = std::make_unique<QTemporaryDir>(dropAreas->filePath(QStringLiteral("area-XXXXXX")));
-    QVERIFY(dropArea->isValid());
-    target = dropArea->filePath(QStringLiteral("target"));
-    QVERIFY(QDir().mkpath(target + QStringLiteral("/Galley")));
-    QStringList chain;
-    for (QDir dir(dropArea->path());;) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
-            break;
-    }
-    for (const QString &folder : std::as_const(chain)) {
-        const QModelIndex index = folders->index(folder);
-        QVERIFY2(index.isValid(), qPrintable(folder));
-        if (folders->canFetchMore(index))
-            folders->fetchMore(index);
-        dirView->expand(index);
-    }
-    for (const QString &folder : std::as_const(chain))
-        QTRY_VERIFY_WITH_TIMEOUT(listedFolders.contains(folder), 20000);
-    QTRY_VERIFY(folders->index(target).isValid());
-    dirView->scrollTo(folders->index(target), QAbstractItemView::PositionAtCenter);
-    QTRY_VERIFY(dirView->viewport()->rect().contains(dirView->visualRect(folders->index(target))));
+    drops->newArea({QStringLiteral("target/Galley")}, QStringLiteral("target"));
+    target = drops->area(QStringLiteral("target"));
     questionText.clear();
 }
 
@@ -163,14 +106,14 @@ void TestExistingFilesDrop::cleanup()
         warnings += box->text() + QLatin1Char('\n');
         box->close();
     }
-    dropArea.reset();
+    drops->removeArea();
     QVERIFY2(warnings.isEmpty(), qPrintable(QStringLiteral("still shown: ") + warnings));
 }
 
 void TestExistingFilesDrop::cleanupTestCase()
 {
+    drops.reset();
     window.reset();
-    dropAreas.reset();
     if (!storeFolder.isEmpty())
         QDir(storeFolder).removeRecursively();
 }
@@ -194,34 +137,13 @@ QStringList TestExistingFilesDrop::targetTree() const
 void TestExistingFilesDrop::dropOnTarget(const QString &path,
                                          const std::function<void(PointerScript &)> &answer)
 {
-    const QPersistentModelIndex targetIndex = folders->index(target);
-    const auto targetSpot = [this] {
-        const QRect rect = dirView->visualRect(folders->index(target));
-        return dirView->viewport()->mapToGlobal(
-            QPoint(rect.left() + qMin(24, rect.width() / 2), rect.center().y()));
-    };
-    const auto isDragRunning = [this] { return velkView->findChild<QDrag *>() != nullptr; };
+    const auto targetSpot = [this] { return drops->spot(target); };
     PointerScript script(*input);
-    // A click on the window's margin first: a press where the previous press was, moments
-    // before, would be a double click, which opens the item's name for editing.
-    script.moveTo([this] { return window->centralWidget()->mapToGlobal(QPoint(2, 2)); });
-    script.click();
-    script.moveTo([=] { return catalogueSpot(velkView, path); });
-    script.pressButton();
-    script.waitUntil(
-        [=] {
-            return velkView->selectedItems().size() == 1
-                && velkView->selectedItems().first() == catalogueItem(velkView, path);
-        },
-        QStringLiteral("the catalogue selects ") + path);
-    const int startDistance = QApplication::startDragDistance();
-    script.glideTo([=] { return catalogueSpot(velkView, path) + QPoint(3 * startDistance, 0); }, 6);
-    script.waitUntil(isDragRunning, QStringLiteral("a drag begins"));
-    watcher.moves = 0;
+    scriptCatalogueDragStart(script, *window, velkView, path);
+    drops->forgetMoves();
     script.glideTo(targetSpot, 12);
     script.releaseWhen(
-        targetSpot,
-        [=] { return watcher.moves > 0 && dirView->indexAt(watcher.lastMove) == targetIndex; },
+        targetSpot, [this] { return drops->sawDragOver(target); },
         QStringLiteral("the folder tree sees the drag over the target"));
     if (answer) {
         script.waitUntil(
@@ -236,7 +158,8 @@ void TestExistingFilesDrop::dropOnTarget(const QString &path,
             QStringLiteral("the window asks about the file there"));
         answer(script);
     }
-    script.waitUntil([=] { return !isDragRunning(); }, QStringLiteral("the drag ends"));
+    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
+                     QStringLiteral("the drag ends"));
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));

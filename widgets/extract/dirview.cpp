@@ -26,6 +26,7 @@ DirView::DirView(QWidget *parent)
     model = new DirModel(this);
     setModel(model);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    underDrag = new RowAnchor(this);
     new FolderActions(this, model);
 
     // The tree opens at the folder exported to last (LastExportFolder), else at the user's home
@@ -63,11 +64,14 @@ void DirView::setExportRunner(ExportRunner *runner)
         connect(runner, &ExportRunner::exportEnded, this, &DirView::showExport);
 }
 
-// The dragging state is what lets the view unfold a folder held under the pointer.
+// The dragging state is what lets the item view scroll at its edges. The view leaves that
+// state whenever the model removes rows, anywhere, so whether a catalogue drag is over the
+// tree is kept apart from it.
 void DirView::dragEnterEvent(QDragEnterEvent *event)
 {
     const bool payload = event->mimeData()->formats().contains(DragPayload::mimeType);
     event->setAccepted(payload);
+    catalogueDragOver = payload;
     if (payload)
         setState(DraggingState);
 }
@@ -88,6 +92,7 @@ void DirView::dragMoveEvent(QDragMoveEvent *event)
 
 void DirView::dragLeaveEvent(QDragLeaveEvent *event)
 {
+    catalogueDragOver = false;
     setDropTarget({});
     hover({});
     QTreeView::dragLeaveEvent(event);
@@ -96,6 +101,7 @@ void DirView::dragLeaveEvent(QDragLeaveEvent *event)
 void DirView::dropEvent(QDropEvent *event)
 {
     const QModelIndex folder = dropFolderAt(event);
+    catalogueDragOver = false;
     setDropTarget({});
     hover({});
     stopAutoScroll();
@@ -146,6 +152,7 @@ void DirView::hover(const QModelIndex &row)
     if (row == hovered)
         return;
     hovered = row;
+    underDrag->hold(row);
     unfoldTimer.stop();
     if (row.isValid() && autoExpandDelay() >= 0)
         unfoldTimer.start(autoExpandDelay());
@@ -153,7 +160,7 @@ void DirView::hover(const QModelIndex &row)
 
 void DirView::unfoldHovered()
 {
-    if (hovered.isValid() && state() == DraggingState)
+    if (hovered.isValid() && catalogueDragOver)
         expand(hovered);
 }
 

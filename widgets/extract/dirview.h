@@ -2,6 +2,7 @@
 #define DIRVIEW_H
 
 #include "exportoutcome.h"
+#include "rowanchor.h"
 #include "storesnapshot.h"
 
 #include <QPersistentModelIndex>
@@ -22,9 +23,12 @@ class QMimeData;
 // While a drag is accepted over a folder, that row is framed in the highlight colour, and a
 // folded folder unfolds once the pointer has been over its row for AutoExpandMs (the view's
 // autoExpandDelay), however the hand shakes within the row; a drag never folds a folder, so
-// that the rows stay where the hand aims, however long it rests. When a drop's export ends
-// without a warning, the tree unfolds the destination, selects the folders it made there (the
-// destination itself when it made files alone) and shows an ExportNotice over its rows.
+// that the rows stay where the hand aims, however long it rests. Nor do rows that other
+// programs bring or take above the row under a drag move it: the tree scrolls with them
+// (RowAnchor), so that the row stays under the pointer, framed and unfolding, and the drop
+// lands in it. Folders that go meanwhile keep no folder from unfolding. When a drop's export
+// ends without a warning, the tree unfolds the destination, selects the folders it made there
+// (the destination itself when it made files alone) and shows an ExportNotice over its rows.
 class DirView : public QTreeView
 {
     Q_OBJECT
@@ -71,6 +75,8 @@ private:
     QPersistentModelIndex dropTarget;
     QPersistentModelIndex hovered;
     QTimer unfoldTimer;
+    bool catalogueDragOver = false; // from the drag's entry with a payload to its leave or drop
+    RowAnchor *underDrag;
 };
 
 #endif
