@@ -255,7 +255,13 @@ QList<ExportFailure> ArchiveExportJob::failures() const
 
 ExportOutcome ArchiveExportJob::outcome() const
 {
-    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
+    ExportOutcome outcome;
+    outcome.failures = failed;
+    outcome.planned = designsPlanned();
+    outcome.exported = designsExported();
+    outcome.cancelled = wasCancelled();
+    outcome.storeChanged = storeChanged;
+    return outcome;
 }
 
 void ArchiveExportJob::emitProgress()
