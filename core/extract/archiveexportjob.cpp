@@ -28,18 +28,10 @@
 #include "filesystemnaming.h"
 #include "systemerror.h"
 
-#include <QEventLoop>
-
 #include <algorithm>
 #include <vector>
 
 #include <ctime>
-
-namespace {
-
-constexpr int ProgressIntervalMs = 100;
-
-} // namespace
 
 // What one archive export holds, from start() until the job goes or starts again.
 struct ArchiveExportJob::Running
@@ -49,26 +41,19 @@ struct ArchiveExportJob::Running
     QString archiveFailure;                    // why the archive could not be written
     bool dataChanged = false;
     bool stoppedByCancel = false; // the cancel came before the archive was in place
-    std::atomic<int> planned{0};
     std::atomic<int> done{0};
     std::atomic<int> written{0};
     int exported = 0; // once in place
 };
 
 ArchiveExportJob::ArchiveExportJob(const ExportRequest &request, QObject *parent)
-    : QObject(parent)
-    , request(request)
+    : ExportJobBase(request, parent)
 {
-    connect(&progressTimer, &QTimer::timeout, this, &ArchiveExportJob::emitProgress);
-    connect(this, &ArchiveExportJob::workDone, this, &ArchiveExportJob::collect,
-            Qt::QueuedConnection);
 }
 
 ArchiveExportJob::~ArchiveExportJob()
 {
-    cancel();
-    if (worker)
-        worker->wait();
+    stopWork();
 }
 
 bool ArchiveExportJob::isArchiveName(const QString &name)
@@ -77,62 +62,16 @@ bool ArchiveExportJob::isArchiveName(const QString &name)
     return ArchiveWriter::formatOf(name, format);
 }
 
-void ArchiveExportJob::start()
+bool ArchiveExportJob::begin()
 {
-    const int thisStart = ++starts;
-    ended = false;
-    failed.clear();
-    storeChanged = false;
-    worker.reset();
     running = std::make_unique<Running>();
-    if (!checkStore()) {
-        collect(thisStart);
-        return;
-    }
-    worker.emplace(ExportThreads::start([this, thisStart] {
-        work();
-        emit workDone(thisStart, QPrivateSignal());
-    }));
-    if (!worker->isStarted()) {
-        // No thread to be had: the work is done here, the window waiting.
-        work();
-        collect(thisStart);
-        return;
-    }
-    progressTimer.start(ProgressIntervalMs);
-}
-
-bool ArchiveExportJob::run()
-{
-    start();
-    if (!ended) {
-        QEventLoop loop;
-        connect(this, &ArchiveExportJob::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        // The loop also ends when the application quits: then the export stops early.
-        if (!ended) {
-            cancel();
-            collect(starts);
-        }
-    }
-    return isComplete();
-}
-
-// Opens the data file; false when the store is not the one the request expects.
-bool ArchiveExportJob::checkStore()
-{
-    running->data = ExportedData::open(request.designsPath());
-    if (!running->data.isExpected(request.store())) {
-        storeChanged = true;
-        return false;
-    }
-    return true;
+    return openData(running->data);
 }
 
 void ArchiveExportJob::work()
 {
     Running &current = *running;
-    const QString name = request.destination();
+    const QString name = request().destination();
     ArchiveWriter::Format format;
     if (!ArchiveWriter::formatOf(name, format)) {
         current.archiveFailure = tr("not an archive's name: it ends in none of .tar, .tar.gz, "
@@ -152,13 +91,13 @@ void ArchiveExportJob::work()
 
     // Names as a folder of ext4 takes them: any character but "/" and the zero character.
     ExportPlan plan{FileSystemNaming()};
-    DragPayload payload(request.payload());
-    plan.make(payload, cancelled);
+    DragPayload payload(request().payload());
+    plan.make(payload, cancelled());
     current.failures = plan.failures();
-    current.planned = int(plan.files().size());
+    setDesignsPlanned(int(plan.files().size()));
 
     for (const QByteArray &folder : plan.folderPaths()) {
-        if (!current.archiveFailure.isEmpty() || cancelled)
+        if (!current.archiveFailure.isEmpty() || cancelled())
             break;
         current.archiveFailure = archive.addFolder(folder);
     }
@@ -170,7 +109,7 @@ void ArchiveExportJob::work()
     DesignConversions conversions(designs, current.data.file.get(), current.data.atOpen,
                                   current.data.problem, threads);
     for (const ExportPlan::File &design : designs) {
-        if (!current.archiveFailure.isEmpty() || cancelled.load(std::memory_order_relaxed))
+        if (!current.archiveFailure.isEmpty() || cancelled().load(std::memory_order_relaxed))
             break;
         const DesignConversions::Converted converted = conversions.takeNext();
         if (converted.failure.isEmpty()) {
@@ -187,7 +126,7 @@ void ArchiveExportJob::work()
         ++current.done;
     }
     current.dataChanged = conversions.dataChanged();
-    if (cancelled || !current.archiveFailure.isEmpty()) {
+    if (cancelled() || !current.archiveFailure.isEmpty()) {
         current.stoppedByCancel = current.archiveFailure.isEmpty();
         return; // the part file goes with file
     }
@@ -201,36 +140,15 @@ void ArchiveExportJob::work()
         current.exported = current.written;
 }
 
-// Ends the export of start number forStart, unless it has ended already.
-void ArchiveExportJob::collect(int forStart)
+void ArchiveExportJob::collect()
 {
-    if (ended || forStart != starts)
-        return;
-    if (worker)
-        worker->wait();
-    progressTimer.stop();
-    std::vector<ExportPlan::Failure> all = running->failures;
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
-    for (const ExportPlan::Failure &failure : all)
-        failed.append({failure.name, failure.reason});
+    addFailures(running->failures);
     if (!running->archiveFailure.isEmpty())
-        failed.append({request.destination(), running->archiveFailure});
-    storeChanged = storeChanged || running->dataChanged;
+        addFailure({request().destination(), running->archiveFailure});
+    if (running->dataChanged)
+        noteStoreChanged();
     running->data.file.close();
     emitProgress();
-    ended = true;
-    emit finished();
-}
-
-void ArchiveExportJob::cancel()
-{
-    cancelled = true;
-}
-
-bool ArchiveExportJob::isComplete() const
-{
-    return ended && failed.isEmpty() && !storeChanged && !wasCancelled();
 }
 
 bool ArchiveExportJob::wasCancelled() const
@@ -238,33 +156,12 @@ bool ArchiveExportJob::wasCancelled() const
     return running && running->stoppedByCancel;
 }
 
-int ArchiveExportJob::designsPlanned() const
-{
-    return running ? running->planned.load() : 0;
-}
-
 int ArchiveExportJob::designsExported() const
 {
     return running ? running->exported : 0;
 }
 
-QList<ExportFailure> ArchiveExportJob::failures() const
+int ArchiveExportJob::designsDone() const
 {
-    return failed;
-}
-
-ExportOutcome ArchiveExportJob::outcome() const
-{
-    ExportOutcome outcome;
-    outcome.failures = failed;
-    outcome.planned = designsPlanned();
-    outcome.exported = designsExported();
-    outcome.cancelled = wasCancelled();
-    outcome.storeChanged = storeChanged;
-    return outcome;
-}
-
-void ArchiveExportJob::emitProgress()
-{
-    emit progressed(running->done, running->planned);
+    return running->done;
 }
