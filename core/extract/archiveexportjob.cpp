@@ -1,7 +1,7 @@
 // The phases of one archive export, in the order they run:
 //
 //   check the store    open the store's data file and compare it and the index with the store
-//                      the request expects (checkStore)
+//                      the request expects (begin, ExportJobBase::openData)
 //   open the archive   the part file beside the archive's name, and the format its name asks
 //                      for (ArchiveFile, ArchiveWriter)
 //   plan               walk the payload and name its folders and files as a drop would, in no
@@ -11,7 +11,8 @@
 //                      data file is unchanged
 //   put in place       close the archive and give it its name, or remove it when cancelled or
 //                      broken (ArchiveFile)
-//   collect            gather the failures in payload order and announce the end (collect)
+//   collect            gather the failures in payload order (collect); the end is announced
+//                      as every export job's is (ExportJobBase)
 //
 // Every phase but the first and the last runs on one export thread, which alone writes the
 // archive: an archive is one stream.

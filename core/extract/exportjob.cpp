@@ -9,8 +9,8 @@
 //   write            convert the designs and put their files in place while the planning goes
 //                    on, on as many writers as pay for themselves (ExportWriter, ExportThreads);
 //                    the planning thread writes too once the plan is made
-//   collect          gather the failures in payload order and what was made in the drop folder,
-//                    and announce the end (collect)
+//   collect          gather the failures in payload order and what was made in the drop folder
+//                    (collect); the end is announced as every export job's is (ExportJobBase)
 //
 // A small payload of few records runs every phase on the calling thread within start(); any
 // other plans and writes on the export threads, and is collected on the calling thread.

@@ -16,17 +16,17 @@
 // payload on its destination makes. It needs no widget, so that the window's drop, the drag
 // into a file manager and the command-line exporter all run the same export.
 //
-// start() begins the export and finished() announces its end, once per start(), as every export
-// job's do (ExportJobBase): the outcome and the entries made are there from then on. The
-// payload is planned in order (folders made,
-// names numbered), and meanwhile the files planned are converted and written on a few writer
-// threads, each file complete or not there at all; progressed() reports designs done of planned
-// while they work. A small payload of few records is exported within start() on the calling thread
-// alone, which then announces the end before it returns. There are no more writers than the
-// file descriptors left to the process can serve; where too few are left for even one, the
-// designs that cannot be written fail with the reason. Where the system gives no thread, the
-// calling thread does the work within start(), its events waiting; the next export takes
-// threads again as soon as there are threads to be had.
+// start() begins the export and finished() announces its end, once per start(), as with every
+// export job (ExportJobBase): the outcome and the entries made are there from then on. The
+// payload is planned in order (folders made, names numbered), and meanwhile the files planned
+// are converted and written on a few writer threads, each file complete or not there at all;
+// progressed() reports designs done of planned while they work. A small payload of few records
+// is exported within start() on the calling thread alone, which then announces the end before
+// it returns. There are no more writers than the file descriptors left to the process can
+// serve; where too few are left for even one, the designs that cannot be written fail with the
+// reason. Where the system gives no thread, the calling thread does the work within start(),
+// its events waiting; the next export takes threads again as soon as there are threads to be
+// had.
 //
 // run() serves callers that must answer at once: a drop, a drag target's request for files.
 //
@@ -67,7 +67,7 @@ public:
     // (by default only the failures).
     void setListsWrittenFiles(bool lists);
 
-    // Once finished(); failures() in payload order:
+    // Once finished() (failures() are in payload order):
     int designsExported() const override;
     // The bytes of the files written.
     qint64 bytesWritten() const;
