@@ -75,6 +75,10 @@ QStringList filesBelow(const QString &root)
 
 } // namespace
 
+// How an export is made to end.
+enum class Ending { Complete, StoreChanged, Cancelled };
+Q_DECLARE_METATYPE(Ending)
+
 class TestArchiveExport : public QObject
 {
     Q_OBJECT
@@ -91,6 +95,8 @@ private slots:
     void interruptLeavesNoArchive();
     void archiveThatCannotBeWrittenIsNotLeft();
     void cancelledJobLeavesNothing();
+    void outcomeTellsHowTheExportEnded_data();
+    void outcomeTellsHowTheExportEnded();
     void linkWhereTheArchiveGoesIsReplaced_data();
     void linkWhereTheArchiveGoesIsReplaced();
 
@@ -330,6 +336,44 @@ void TestArchiveExport::cancelledJobLeavesNothing()
     QVERIFY(again.run());
     QCOMPARE(again.designsExported(), again.designsPlanned());
     QVERIFY(again.designsPlanned() >= 7);
+}
+
+void TestArchiveExport::outcomeTellsHowTheExportEnded_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("complete") << Ending::Complete;
+    QTest::newRow("store changed before the export") << Ending::StoreChanged;
+    QTest::newRow("cancelled") << Ending::Cancelled;
+}
+
+// The outcome, which the window and velk-export tell the user from, says how the export ended:
+// a store that changed is not taken for a cancel, and an archive skips no design.
+void TestArchiveExport::outcomeTellsHowTheExportEnded()
+{
+    QFETCH(Ending, ending);
+    const QString storeFolder = work->filePath(QStringLiteral("store"));
+    StoreWriter writer;
+    const qint64 offset = writer.addDesign("G", "S", "Door", recordsOf(1, 3));
+    QVERIFY(writer.writeTo(storeFolder));
+    const StoreSnapshot snapshot = StoreSnapshot::of(DesignStore(storeFolder));
+    if (ending == Ending::StoreChanged) {
+        writer.addDesign("G", "S", "Rose", recordsOf(2, 4));
+        QVERIFY(writer.writeTo(storeFolder));
+    }
+    DragPayload payload;
+    payload.writeDesign(QStringLiteral("Door"), 3, offset);
+
+    ArchiveExportJob job(
+        ExportRequest(snapshot, payload.toBytes(), work->filePath(QStringLiteral("d.tar"))));
+    if (ending == Ending::Cancelled)
+        job.cancel();
+    QCOMPARE(job.run(), ending == Ending::Complete);
+    const ExportOutcome outcome = job.outcome();
+    QCOMPARE(outcome.storeChanged, ending == Ending::StoreChanged);
+    QCOMPARE(outcome.cancelled, ending == Ending::Cancelled);
+    QCOMPARE(outcome.skipped, 0);
+    QCOMPARE(outcome.exported, ending == Ending::Complete ? 1 : 0);
+    QCOMPARE(outcome.failures, QList<ExportFailure>());
 }
 
 void TestArchiveExport::linkWhereTheArchiveGoesIsReplaced_data()

@@ -4,6 +4,7 @@
 // threads to be had. The limited exports run in other processes: velk-export itself, or this
 // test program started with VELK_EXPORTLIMITS_CHILD naming what to do.
 
+#include "archiveexportjob.h"
 #include "exportfixture.h"
 #include "exportjob.h"
 #include "storesnapshot.h"
@@ -95,9 +96,9 @@ void dropWithDescriptorsLeft(const QString &folder, int left)
 }
 
 // In the child, as the user nobody where it runs as root (root has no limit of processes):
-// exports into folder with the limit of processes at 0, where no thread can be had, then one
-// with the limit as it was. Prints whether each export wrote everything and how many threads
-// the process had before the first and after the last.
+// exports into folder with the limit of processes at 0, where no thread can be had, and one
+// into an archive there, then one with the limit as it was. Prints whether each export wrote
+// everything and how many threads the process had before the first and after the last.
 void exportsWithoutThreadsThenWith(const QString &folder)
 {
     if (::geteuid() == 0
@@ -138,13 +139,18 @@ void exportsWithoutThreadsThenWith(const QString &folder)
     int exportedWithout = 0;
     for (int i = 0; i < ExportsWithout; ++i)
         exportedWithout += exportOnce(i) ? 1 : 0;
+    ArchiveExportJob archive(ExportRequest(folder + QStringLiteral("/designs.bin"),
+                                           payloadBytes(payload),
+                                           folder + QStringLiteral("/without.tar")));
+    const bool archivedWithout = archive.run() && archive.designsExported() == Writers;
     const int threadsWithout = threadCount();
     if (::setrlimit(RLIMIT_NPROC, &processes) != 0)
         qFatal("setrlimit");
     const bool exportedWith = exportOnce(ExportsWithout);
     std::printf("%s", ChildResult);
-    std::printf("without=%d of %d, threads %d then %d; with=%d, threads %d\n", exportedWithout,
-                ExportsWithout, threadsBefore, threadsWithout, int(exportedWith), threadCount());
+    std::printf("without=%d of %d, archive %d, threads %d then %d; with=%d, threads %d\n",
+                exportedWithout, ExportsWithout, int(archivedWithout), threadsBefore,
+                threadsWithout, int(exportedWith), threadCount());
 }
 
 struct ChildRun
@@ -341,7 +347,8 @@ void TestExportLimits::descriptorsLeftForWriting()
 }
 
 // After many exports made while the system had no thread to give, each written whole on the
-// calling thread, the next export with threads to be had takes them again.
+// calling thread, an archive among them, the next export with threads to be had takes them
+// again.
 void TestExportLimits::threadsAgainAfterExportsWithout()
 {
     if (::geteuid() == 0)
@@ -349,12 +356,15 @@ void TestExportLimits::threadsAgainAfterExportsWithout()
     const ChildRun child = runChild(QStringLiteral("threads"), work->path());
     QCOMPARE(child.exitStatus, QProcess::NormalExit);
     QCOMPARE(child.exitCode, 0);
-    int exportedWithout = 0, exportsWithout = 0, before = 0, without = 0, with = 0, after = 0;
+    int exportedWithout = 0, exportsWithout = 0, archived = 0, before = 0, without = 0, with = 0,
+        after = 0;
     QCOMPARE(std::sscanf(child.out.constData(),
-                         "without=%d of %d, threads %d then %d; with=%d, threads %d",
-                         &exportedWithout, &exportsWithout, &before, &without, &with, &after),
-             6);
+                         "without=%d of %d, archive %d, threads %d then %d; with=%d, threads %d",
+                         &exportedWithout, &exportsWithout, &archived, &before, &without, &with,
+                         &after),
+             7);
     QCOMPARE(exportedWithout, exportsWithout);
+    QCOMPARE(archived, 1);
     QCOMPARE(without, before); // the limit held: no export had a thread
     QCOMPARE(with, 1);
     QVERIFY2(after > before, child.out.constData());

@@ -1,7 +1,7 @@
 // The phases of one archive export, in the order they run:
 //
 //   check the store    open the store's data file and compare it and the index with the store
-//                      the request expects (checkStore)
+//                      the request expects (begin, ExportJobBase::openData)
 //   open the archive   the part file beside the archive's name, and the format its name asks
 //                      for (ArchiveFile, ArchiveWriter)
 //   plan               walk the payload and name its folders and files as a drop would, in no
@@ -11,7 +11,8 @@
 //                      data file is unchanged
 //   put in place       close the archive and give it its name, or remove it when cancelled or
 //                      broken (ArchiveFile)
-//   collect            gather the failures in payload order and announce the end (collect)
+//   collect            gather the failures in payload order (collect); the end is announced
+//                      as every export job's is (ExportJobBase)
 //
 // Every phase but the first and the last runs on one export thread, which alone writes the
 // archive: an archive is one stream.
@@ -28,18 +29,10 @@
 #include "filesystemnaming.h"
 #include "systemerror.h"
 
-#include <QEventLoop>
-
 #include <algorithm>
 #include <vector>
 
 #include <ctime>
-
-namespace {
-
-constexpr int ProgressIntervalMs = 100;
-
-} // namespace
 
 // What one archive export holds, from start() until the job goes or starts again.
 struct ArchiveExportJob::Running
@@ -49,26 +42,19 @@ struct ArchiveExportJob::Running
     QString archiveFailure;                    // why the archive could not be written
     bool dataChanged = false;
     bool stoppedByCancel = false; // the cancel came before the archive was in place
-    std::atomic<int> planned{0};
     std::atomic<int> done{0};
     std::atomic<int> written{0};
     int exported = 0; // once in place
 };
 
 ArchiveExportJob::ArchiveExportJob(const ExportRequest &request, QObject *parent)
-    : QObject(parent)
-    , request(request)
+    : ExportJobBase(request, parent)
 {
-    connect(&progressTimer, &QTimer::timeout, this, &ArchiveExportJob::emitProgress);
-    connect(this, &ArchiveExportJob::workDone, this, &ArchiveExportJob::collect,
-            Qt::QueuedConnection);
 }
 
 ArchiveExportJob::~ArchiveExportJob()
 {
-    cancel();
-    if (worker)
-        worker->wait();
+    stopWork();
 }
 
 bool ArchiveExportJob::isArchiveName(const QString &name)
@@ -77,62 +63,16 @@ bool ArchiveExportJob::isArchiveName(const QString &name)
     return ArchiveWriter::formatOf(name, format);
 }
 
-void ArchiveExportJob::start()
+bool ArchiveExportJob::begin()
 {
-    const int thisStart = ++starts;
-    ended = false;
-    failed.clear();
-    storeChanged = false;
-    worker.reset();
     running = std::make_unique<Running>();
-    if (!checkStore()) {
-        collect(thisStart);
-        return;
-    }
-    worker.emplace(ExportThreads::start([this, thisStart] {
-        work();
-        emit workDone(thisStart, QPrivateSignal());
-    }));
-    if (!worker->isStarted()) {
-        // No thread to be had: the work is done here, the window waiting.
-        work();
-        collect(thisStart);
-        return;
-    }
-    progressTimer.start(ProgressIntervalMs);
-}
-
-bool ArchiveExportJob::run()
-{
-    start();
-    if (!ended) {
-        QEventLoop loop;
-        connect(this, &ArchiveExportJob::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        // The loop also ends when the application quits: then the export stops early.
-        if (!ended) {
-            cancel();
-            collect(starts);
-        }
-    }
-    return isComplete();
-}
-
-// Opens the data file; false when the store is not the one the request expects.
-bool ArchiveExportJob::checkStore()
-{
-    running->data = ExportedData::open(request.designsPath());
-    if (!running->data.isExpected(request.store())) {
-        storeChanged = true;
-        return false;
-    }
-    return true;
+    return openData(running->data);
 }
 
 void ArchiveExportJob::work()
 {
     Running &current = *running;
-    const QString name = request.destination();
+    const QString name = request().destination();
     ArchiveWriter::Format format;
     if (!ArchiveWriter::formatOf(name, format)) {
         current.archiveFailure = tr("not an archive's name: it ends in none of .tar, .tar.gz, "
@@ -152,13 +92,13 @@ void ArchiveExportJob::work()
 
     // Names as a folder of ext4 takes them: any character but "/" and the zero character.
     ExportPlan plan{FileSystemNaming()};
-    DragPayload payload(request.payload());
-    plan.make(payload, cancelled);
+    DragPayload payload(request().payload());
+    plan.make(payload, cancelled());
     current.failures = plan.failures();
-    current.planned = int(plan.files().size());
+    setDesignsPlanned(int(plan.files().size()));
 
     for (const QByteArray &folder : plan.folderPaths()) {
-        if (!current.archiveFailure.isEmpty() || cancelled)
+        if (!current.archiveFailure.isEmpty() || cancelled())
             break;
         current.archiveFailure = archive.addFolder(folder);
     }
@@ -170,7 +110,7 @@ void ArchiveExportJob::work()
     DesignConversions conversions(designs, current.data.file.get(), current.data.atOpen,
                                   current.data.problem, threads);
     for (const ExportPlan::File &design : designs) {
-        if (!current.archiveFailure.isEmpty() || cancelled.load(std::memory_order_relaxed))
+        if (!current.archiveFailure.isEmpty() || cancelled().load(std::memory_order_relaxed))
             break;
         const DesignConversions::Converted converted = conversions.takeNext();
         if (converted.failure.isEmpty()) {
@@ -187,7 +127,7 @@ void ArchiveExportJob::work()
         ++current.done;
     }
     current.dataChanged = conversions.dataChanged();
-    if (cancelled || !current.archiveFailure.isEmpty()) {
+    if (cancelled() || !current.archiveFailure.isEmpty()) {
         current.stoppedByCancel = current.archiveFailure.isEmpty();
         return; // the part file goes with file
     }
@@ -201,36 +141,15 @@ void ArchiveExportJob::work()
         current.exported = current.written;
 }
 
-// Ends the export of start number forStart, unless it has ended already.
-void ArchiveExportJob::collect(int forStart)
+void ArchiveExportJob::collect()
 {
-    if (ended || forStart != starts)
-        return;
-    if (worker)
-        worker->wait();
-    progressTimer.stop();
-    std::vector<ExportPlan::Failure> all = running->failures;
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
-    for (const ExportPlan::Failure &failure : all)
-        failed.append({failure.name, failure.reason});
+    addFailures(running->failures);
     if (!running->archiveFailure.isEmpty())
-        failed.append({request.destination(), running->archiveFailure});
-    storeChanged = storeChanged || running->dataChanged;
+        addFailure({request().destination(), running->archiveFailure});
+    if (running->dataChanged)
+        noteStoreChanged();
     running->data.file.close();
     emitProgress();
-    ended = true;
-    emit finished();
-}
-
-void ArchiveExportJob::cancel()
-{
-    cancelled = true;
-}
-
-bool ArchiveExportJob::isComplete() const
-{
-    return ended && failed.isEmpty() && !storeChanged && !wasCancelled();
 }
 
 bool ArchiveExportJob::wasCancelled() const
@@ -238,27 +157,12 @@ bool ArchiveExportJob::wasCancelled() const
     return running && running->stoppedByCancel;
 }
 
-int ArchiveExportJob::designsPlanned() const
-{
-    return running ? running->planned.load() : 0;
-}
-
 int ArchiveExportJob::designsExported() const
 {
     return running ? running->exported : 0;
 }
 
-QList<ExportFailure> ArchiveExportJob::failures() const
+int ArchiveExportJob::designsDone() const
 {
-    return failed;
-}
-
-ExportOutcome ArchiveExportJob::outcome() const
-{
-    return {failed, designsPlanned(), designsExported(), wasCancelled(), storeChanged};
-}
-
-void ArchiveExportJob::emitProgress()
-{
-    emit progressed(running->done, running->planned);
+    return running->done;
 }

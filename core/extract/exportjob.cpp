@@ -9,8 +9,8 @@
 //   write            convert the designs and put their files in place while the planning goes
 //                    on, on as many writers as pay for themselves (ExportWriter, ExportThreads);
 //                    the planning thread writes too once the plan is made
-//   collect          gather the failures in payload order and what was made in the drop folder,
-//                    and announce the end (collect)
+//   collect          gather the failures in payload order and what was made in the drop folder
+//                    (collect); the end is announced as every export job's is (ExportJobBase)
 //
 // A small payload of few records runs every phase on the calling thread within start(); any
 // other plans and writes on the export threads, and is collected on the calling thread.
@@ -26,7 +26,6 @@
 #include "systemerror.h"
 #include "writercount.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 
@@ -50,7 +49,6 @@ constexpr int DefaultFilesPerWriter = 64;
 // Writers beyond one per core gain nothing, and within one folder a few already wait for each
 // other.
 constexpr int WriterLimit = 16;
-constexpr int ProgressIntervalMs = 100;
 // What a writer holds open at most: the folder of its batch, the file it writes there and,
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
 // its lock while the first is closed.
@@ -127,7 +125,6 @@ struct ExportJob::Running
     ExportedData data;
     std::unique_ptr<ExportPlan> plan;
     std::unique_ptr<ExportWriter> writer;
-    std::atomic<int> planned{0};
     // The writer while it writes, for the progress read on the calling thread.
     std::atomic<const ExportWriter *> writing{nullptr};
     int exported = 0; // once the writer has gone
@@ -136,15 +133,11 @@ struct ExportJob::Running
 };
 
 ExportJob::ExportJob(const ExportRequest &request, QObject *parent)
-    : QObject(parent)
-    , request(request)
+    : ExportJobBase(request, parent)
     , maxWriters(defaultMaxWriters())
     , inlinePayloadBytes(DefaultInlinePayloadBytes)
     , filesPerWriter(DefaultFilesPerWriter)
 {
-    connect(&progressTimer, &QTimer::timeout, this, &ExportJob::emitProgress);
-    // Collected on the calling thread, which owns the job.
-    connect(this, &ExportJob::writersDone, this, &ExportJob::collect, Qt::QueuedConnection);
 }
 
 ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
@@ -155,9 +148,7 @@ ExportJob::ExportJob(const QString &designsPath, const QString &dropFolder,
 
 ExportJob::~ExportJob()
 {
-    cancel();
-    if (planner)
-        planner->wait();
+    stopWork();
 }
 
 void ExportJob::setMaxWriters(int writers)
@@ -181,110 +172,77 @@ int ExportJob::defaultMaxWriters()
     return std::clamp(QThread::idealThreadCount(), 1, WriterLimit);
 }
 
-void ExportJob::start()
+bool ExportJob::begin()
 {
-    const int thisStart = ++starts;
-    ended = false;
-    reachedWriting = false;
-    failed.clear();
     entriesAtEnd.clear();
     topLevel.clear();
-    storeChanged = false;
-    planner.reset();
     running = std::make_unique<Running>();
-    if (!checkStore()) {
-        collect(thisStart);
-        return;
-    }
-    if (request.payload().size() <= inlinePayloadBytes) {
-        planHere();
-        if (fewRecordsToRead(running->plan->files(), running->data.atOpen.size, InlineRecords)) {
-            writeHere();
-            collect(thisStart);
-            return;
-        }
-        // A few designs of many records: written on one thread, the window answering.
-        planner.emplace(ExportThreads::start([this, thisStart] {
-            writeHere();
-            emit writersDone(thisStart, QPrivateSignal());
-        }));
-    } else {
-        planner.emplace(ExportThreads::start([this, thisStart] {
-            planAndWrite();
-            emit writersDone(thisStart, QPrivateSignal());
-        }));
-    }
-    if (!planner->isStarted()) {
-        // No thread to be had: the work is done here, the window waiting.
-        if (!running->plan)
-            planHere();
-        writeHere();
-        collect(thisStart);
-        return;
-    }
-    progressTimer.start(ProgressIntervalMs);
+    if (!checkStore())
+        return false;
+    if (request().payload().size() > inlinePayloadBytes)
+        return true;
+    planHere();
+    // A few designs of many records: written on one thread, the window answering.
+    if (!fewRecordsToRead(running->plan->files(), running->data.atOpen.size, InlineRecords))
+        return true;
+    writeHere();
+    return false;
 }
 
-bool ExportJob::run()
+void ExportJob::work()
 {
-    start();
-    if (!ended) {
-        QEventLoop loop;
-        connect(this, &ExportJob::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        // The loop also ends when the application quits: then the export stops early.
-        if (!ended) {
-            cancel();
-            collect(starts);
-        }
-    }
-    return isComplete();
+    if (running->plan)
+        writeHere();
+    else
+        planAndWrite();
+}
+
+void ExportJob::workHere()
+{
+    if (!running->plan)
+        planHere();
+    writeHere();
 }
 
 // Opens the drop folder and the data file; false when the export can write nothing.
 bool ExportJob::checkStore()
 {
-    const QString dropFolder = request.destination();
+    const QString dropFolder = request().destination();
     running->dropFolder.reset(
         ::open(QFile::encodeName(dropFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!running->dropFolder) {
-        failed.append({dropFolder, SystemError::text(errno)});
+        addFailure({dropFolder, SystemError::text(errno)});
         return false;
     }
-    running->data = ExportedData::open(request.designsPath());
-    if (!running->data.isExpected(request.store())) {
-        storeChanged = true;
-        return false;
-    }
-    return true;
+    return openData(running->data);
 }
 
 void ExportJob::prepare()
 {
-    const DragPayload payload(request.payload());
+    const DragPayload payload(request().payload());
     running->plan = std::make_unique<ExportPlan>(running->dropFolder.get(),
-                                                 QFile::encodeName(request.destination()).size(),
-                                                 request.existingFiles());
+                                                 QFile::encodeName(request().destination()).size(),
+                                                 request().existingFiles());
     running->writer =
         std::make_unique<ExportWriter>(*running->plan, size_t(payload.designEntriesAtMost()),
                                        running->data.file.get(), running->data.atOpen,
-                                       running->data.problem, request.existingFiles());
+                                       running->data.problem, request().existingFiles());
     running->writing = running->writer.get();
 }
 
 void ExportJob::planHere()
 {
     prepare();
-    DragPayload payload(request.payload());
-    running->plan->make(payload, cancelled);
-    running->planned = int(running->plan->files().size());
+    DragPayload payload(request().payload());
+    running->plan->make(payload, cancelled());
+    setDesignsPlanned(int(running->plan->files().size()));
 }
 
 void ExportJob::writeHere()
 {
     running->writer->addPlanned(running->plan->files().size());
     running->writer->endPlanning();
-    running->writer->writeBatches(cancelled);
+    running->writer->writeBatches(cancelled());
 }
 
 // Plans the payload and writes its files meanwhile on as many writers as they pay for
@@ -308,7 +266,7 @@ void ExportJob::planAndWrite()
     bool threadsToBeHad = true;
     const auto addWriter = [&] {
         ExportThreads::Task other = ExportThreads::start(
-            [this, &writer] { writer.writeBatches(cancelled); });
+            [this, &writer] { writer.writeBatches(cancelled()); });
         threadsToBeHad = other.isStarted();
         if (threadsToBeHad)
             others.push_back(std::move(other));
@@ -317,7 +275,7 @@ void ExportJob::planAndWrite()
     size_t plannedAtLastWriter = 0;
     size_t waitingAtLastWriter = 0;
     const auto planned = [&](size_t files) {
-        running->planned = int(files);
+        setDesignsPlanned(int(files));
         const std::vector<ExportPlan::File> &plannedFiles = running->plan->files();
         for (; counted < files; ++counted)
             wanted.add(plannedFiles[counted].folder);
@@ -334,36 +292,28 @@ void ExportJob::planAndWrite()
             waitingAtLastWriter = waitingFiles;
         }
     };
-    DragPayload reader(request.payload());
-    running->plan->make(reader, cancelled, planned);
+    DragPayload reader(request().payload());
+    running->plan->make(reader, cancelled(), planned);
     writer.endPlanning();
     // The rest is written by as many writers as it pays for, this thread among them.
     while (threadsToBeHad && int(others.size()) < wanted.count() - 1)
         addWriter();
-    writer.writeBatches(cancelled);
+    writer.writeBatches(cancelled());
     for (ExportThreads::Task &other : others)
         other.wait();
 }
 
-// Ends the export of start number forStart, unless it has ended already.
-void ExportJob::collect(int forStart)
+void ExportJob::collect()
 {
-    if (ended || forStart != starts)
-        return;
-    if (planner)
-        planner->wait();
-    progressTimer.stop();
     if (running->writer) {
         std::vector<ExportPlan::Failure> all = running->plan->failures();
         const std::vector<ExportPlan::Failure> &written = running->writer->failures();
         all.insert(all.end(), written.begin(), written.end());
-        std::stable_sort(all.begin(), all.end(),
-                         [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
-        for (const ExportPlan::Failure &failure : all)
-            failed.append({failure.name, failure.reason});
+        addFailures(all);
         entriesAtEnd = entriesOf(*running->plan, *running->writer, all, listsWrittenFiles);
         topLevel = topLevelEntriesOf(*running);
-        storeChanged = running->writer->dataChanged();
+        if (running->writer->dataChanged())
+            noteStoreChanged();
         emitProgress();
         // What the plan and the writer hold open is closed as the export ends.
         running->exported = running->writer->filesWritten();
@@ -372,33 +322,10 @@ void ExportJob::collect(int forStart)
         running->writing = nullptr;
         running->writer.reset();
         running->plan.reset();
-        reachedWriting = true;
     } else {
-        for (const ExportFailure &failure : std::as_const(failed))
+        for (const ExportFailure &failure : failures())
             entriesAtEnd.append({-1, failure.name, QString(), failure.reason});
     }
-    ended = true;
-    emit finished();
-}
-
-void ExportJob::cancel()
-{
-    cancelled = true;
-}
-
-bool ExportJob::isComplete() const
-{
-    return ended && reachedWriting && failed.isEmpty() && !wasCancelled();
-}
-
-bool ExportJob::wasCancelled() const
-{
-    return cancelled;
-}
-
-int ExportJob::designsPlanned() const
-{
-    return running ? running->planned.load() : 0;
 }
 
 int ExportJob::designsExported() const
@@ -427,23 +354,6 @@ int ExportJob::designsSkipped() const
     return running ? running->skipped : 0;
 }
 
-QList<ExportFailure> ExportJob::failures() const
-{
-    return failed;
-}
-
-ExportOutcome ExportJob::outcome() const
-{
-    ExportOutcome outcome;
-    outcome.failures = failed;
-    outcome.planned = designsPlanned();
-    outcome.exported = designsExported();
-    outcome.skipped = designsSkipped();
-    outcome.cancelled = wasCancelled();
-    outcome.storeChanged = storeChanged;
-    return outcome;
-}
-
 QStringList ExportJob::topLevelEntries() const
 {
     return topLevel;
@@ -459,7 +369,7 @@ QStringList ExportJob::topLevelEntriesOf(const Running &current) const
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
-    const QString dropFolder = request.destination();
+    const QString dropFolder = request().destination();
     const QString prefix = dropFolder.endsWith(QLatin1Char('/')) ? dropFolder
                                                                  : dropFolder + QLatin1Char('/');
     QStringList paths;
@@ -468,8 +378,8 @@ QStringList ExportJob::topLevelEntriesOf(const Running &current) const
     return paths;
 }
 
-void ExportJob::emitProgress()
+int ExportJob::designsDone() const
 {
     const ExportWriter *writer = running->writing.load();
-    emit progressed(writer ? writer->filesDone() : 0, running->planned);
+    return writer ? writer->filesDone() : 0;
 }

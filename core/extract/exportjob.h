@@ -2,40 +2,33 @@
 #define EXPORTJOB_H
 
 #include "exportentry.h"
-#include "exportfailure.h"
-#include "exportoutcome.h"
+#include "exportjobbase.h"
 #include "exportrequest.h"
-#include "exportthreads.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <atomic>
 #include <memory>
-#include <optional>
 
 // One export request carried out: the folders and .mlt files that a drop of the request's
 // payload on its destination makes. It needs no widget, so that the window's drop, the drag
 // into a file manager and the command-line exporter all run the same export.
 //
-// start() begins the export and finished() announces its end, once per start(): the outcome
-// and the entries made are there from then on. The payload is planned in order (folders made,
-// names numbered), and meanwhile the files planned are converted and written on a few writer
-// threads, each file complete or not there at all; progressed() reports designs done of planned
-// while they work. A small payload of few records is exported within start() on the calling thread
-// alone, which then announces the end before it returns. There are no more writers than the
-// file descriptors left to the process can serve; where too few are left for even one, the
-// designs that cannot be written fail with the reason. Where the system gives no thread, the
-// calling thread does the work within start(), its events waiting; the next export takes
-// threads again as soon as there are threads to be had.
+// start() begins the export and finished() announces its end, once per start(), as with every
+// export job (ExportJobBase): the outcome and the entries made are there from then on. The
+// payload is planned in order (folders made, names numbered), and meanwhile the files planned
+// are converted and written on a few writer threads, each file complete or not there at all;
+// progressed() reports designs done of planned while they work. A small payload of few records
+// is exported within start() on the calling thread alone, which then announces the end before
+// it returns. There are no more writers than the file descriptors left to the process can
+// serve; where too few are left for even one, the designs that cannot be written fail with the
+// reason. Where the system gives no thread, the calling thread does the work within start(),
+// its events waiting; the next export takes threads again as soon as there are threads to be
+// had.
 //
-// run() is start() for callers that must answer at once (a drop, a drag target's request for
-// files): it keeps the calling thread's events going until the end, so that a window repaints
-// and answers and cancel() can be called from there.
+// run() serves callers that must answer at once: a drop, a drag target's request for files.
 //
 // A file that is there already is replaced, kept, skipped or failed as the request says
 // (ExistingFiles, ExportWriter).
@@ -51,7 +44,7 @@
 // carried, each design is put in place only when the data file it was read from has kept its
 // size and modification time since the export opened it; a design read while the store was
 // rewritten in place fails, and the outcome says storeChanged.
-class ExportJob : public QObject
+class ExportJob : public ExportJobBase
 {
     Q_OBJECT
 
@@ -74,27 +67,11 @@ public:
     // (by default only the failures).
     void setListsWrittenFiles(bool lists);
 
-    // Begins the export; finished() follows, from within start() or from the calling thread's
-    // event loop. Not to be called again before finished().
-    void start();
-    // Exports everything, or up to a cancel, and returns once finished() has been announced.
-    // True when every folder and design was exported.
-    bool run();
-    // Safe from any thread.
-    void cancel();
-
-    // Once finished():
-    bool isComplete() const;
-    bool wasCancelled() const;
-    int designsPlanned() const;
-    int designsExported() const;
+    // Once finished() (failures() are in payload order):
+    int designsExported() const override;
     // The bytes of the files written.
     qint64 bytesWritten() const;
-    // Designs whose file was there with other content and was left so (ExistingFiles::Skip).
-    int designsSkipped() const;
-    // What could not be exported, in payload order.
-    QList<ExportFailure> failures() const;
-    ExportOutcome outcome() const;
+    int designsSkipped() const override;
     // Each failure of failures(), with its path, and each file written or skipped where the job
     // lists them, in payload order.
     QList<ExportEntry> entries() const;
@@ -104,15 +81,17 @@ public:
 
     static int defaultMaxWriters();
 
-signals:
-    void progressed(int done, int planned);
-    // The export has ended: everything is written, failed or cancelled.
-    void finished();
-    // From the planner's thread: the writers of start number forStart have returned.
-    void writersDone(int forStart, QPrivateSignal);
-
 private:
     struct Running;
+
+    // Checks the store and, for a small payload, plans it; exports it here when it has few
+    // records too.
+    bool begin() override;
+    // Writes what begin() planned, or plans and writes the payload.
+    void work() override;
+    void workHere() override;
+    void collect() override;
+    int designsDone() const override;
 
     bool checkStore();
     // The plan and the writer of the request's payload.
@@ -122,24 +101,13 @@ private:
     // Writes the planned files on the calling thread alone.
     void writeHere();
     void planAndWrite();
-    void collect(int forStart);
-    void emitProgress();
     QStringList topLevelEntriesOf(const Running &current) const;
 
-    const ExportRequest request;
     int maxWriters;
     qsizetype inlinePayloadBytes;
     int filesPerWriter;
     bool listsWrittenFiles = false;
-    std::atomic<bool> cancelled{false};
-    int starts = 0; // which start() a queued end belongs to
-    bool ended = true;
-    bool reachedWriting = false; // the export got past the store check
-    bool storeChanged = false;
     std::unique_ptr<Running> running;
-    std::optional<ExportThreads::Task> planner;
-    QTimer progressTimer;
-    QList<ExportFailure> failed;
     QStringList topLevel;
     QList<ExportEntry> entriesAtEnd;
 };
