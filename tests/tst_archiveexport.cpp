@@ -353,11 +353,11 @@ void TestArchiveExport::outcomeTellsHowTheExportEnded()
     QFETCH(Ending, ending);
     const QString storeFolder = work->filePath(QStringLiteral("store"));
     StoreWriter writer;
-    const qint64 offset = writer.addDesign("G", "S", "Door", recordsOf(1, 3));
+    const qint64 offset = writer.addDesign("G", "S", "Door", seededRecords(1, 3));
     QVERIFY(writer.writeTo(storeFolder));
     const StoreSnapshot snapshot = StoreSnapshot::of(DesignStore(storeFolder));
     if (ending == Ending::StoreChanged) {
-        writer.addDesign("G", "S", "Rose", recordsOf(2, 4));
+        writer.addDesign("G", "S", "Rose", seededRecords(2, 4));
         QVERIFY(writer.writeTo(storeFolder));
     }
     DragPayload payload;
