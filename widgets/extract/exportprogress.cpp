@@ -1,7 +1,6 @@
 #include "exportprogress.h"
 
-#include "archiveexportjob.h"
-#include "exportjob.h"
+#include "exportjobbase.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,19 +36,7 @@ bool isUserInput(QEvent::Type type)
 
 } // namespace
 
-ExportProgress::ExportProgress(ExportJob *job, QWidget *window)
-    : ExportProgress(static_cast<QObject *>(job), window)
-{
-    follow(job);
-}
-
-ExportProgress::ExportProgress(ArchiveExportJob *job, QWidget *window)
-    : ExportProgress(static_cast<QObject *>(job), window)
-{
-    follow(job);
-}
-
-ExportProgress::ExportProgress(QObject *job, QWidget *window)
+ExportProgress::ExportProgress(ExportJobBase *job, QWidget *window)
     : QObject(job)
     , window(window)
 {
@@ -60,13 +47,8 @@ ExportProgress::ExportProgress(QObject *job, QWidget *window)
     dialog->setAutoClose(false);
     dialog->setValue(0); // starts the half second after which the dialog shows itself
     qApp->installEventFilter(this);
-}
-
-template<class Job>
-void ExportProgress::follow(Job *job)
-{
-    connect(dialog, &QProgressDialog::canceled, job, &Job::cancel);
-    connect(job, &Job::progressed, this, &ExportProgress::showProgress);
+    connect(dialog, &QProgressDialog::canceled, job, &ExportJobBase::cancel);
+    connect(job, &ExportJobBase::progressed, this, &ExportProgress::showProgress);
 }
 
 void ExportProgress::showProgress(int done, int planned)

@@ -4,8 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-class ArchiveExportJob;
-class ExportJob;
+class ExportJobBase;
 class QProgressDialog;
 class QWidget;
 
@@ -20,8 +19,7 @@ class ExportProgress : public QObject
     Q_OBJECT
 
 public:
-    ExportProgress(ExportJob *job, QWidget *window);
-    ExportProgress(ArchiveExportJob *job, QWidget *window);
+    ExportProgress(ExportJobBase *job, QWidget *window);
     ~ExportProgress() override;
 
 protected:
@@ -29,10 +27,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ExportProgress(QObject *job, QWidget *window);
-    // Follows the job's progress, and cancels it from the dialog.
-    template<class Job>
-    void follow(Job *job);
     void showProgress(int done, int planned);
 
     QWidget *window;
