@@ -50,11 +50,10 @@ void ExportWriter::addPlanned(size_t planned)
             if (size_t(folder) >= folders.size())
                 folders.resize(std::max(size_t(folder) + 1, folders.size() * 2));
             FolderQueue &queue = folders[size_t(folder)];
-            queue.batches.push_back({cut, end, folder});
-            if (!queue.listed) {
-                queue.listed = true;
+            // A folder is listed while it has batches waiting.
+            if (queue.batches.empty())
                 foldersWaiting.push_back(folder);
-            }
+            queue.batches.push_back({cut, end, folder});
             waitingFiles += end - cut;
             cut = end;
         }
@@ -103,7 +102,6 @@ bool ExportWriter::takeBatch(Batch &batch, const std::atomic<bool> &cancelled)
             if (queue.next == queue.batches.size()) {
                 queue.batches.clear();
                 queue.next = 0;
-                queue.listed = false;
                 foldersWaiting.erase(chosen);
             }
             // Where more batches wait, the next writer is woken for them.

@@ -96,13 +96,13 @@ private:
         int folder = 0;
     };
 
-    // The batches waiting in one folder, first come first, and the writers in it.
+    // The batches waiting in one folder, first come first, and the writers in it. Emptied once
+    // every batch is taken, so that a folder with batches is one in foldersWaiting.
     struct FolderQueue
     {
         std::vector<Batch> batches;
         size_t next = 0; // the first of batches not taken yet
         int writers = 0;
-        bool listed = false; // in foldersWaiting
     };
 
     // Waits for a batch to write and takes it; false when none is left or cancelled is set.
