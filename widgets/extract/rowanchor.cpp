@@ -35,11 +35,6 @@ void RowAnchor::hold(const QModelIndex &row)
     heldTop = topOfHeld();
 }
 
-void RowAnchor::release()
-{
-    hold({});
-}
-
 void RowAnchor::beforeChange()
 {
     changing = true;

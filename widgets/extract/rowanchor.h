@@ -17,7 +17,7 @@ class QTreeView;
 // at.
 //
 // hold(row) holds row from then on, at the place it has then; a scroll of the view's own moves
-// that place with it. hold({}) or release() lets go. A row that leaves the model, or that the
+// that place with it. hold({}) lets go. A row that leaves the model, or that the
 // view does not show, is not held. The anchor follows the model the view has when the anchor
 // is made.
 class RowAnchor : public QObject
@@ -26,7 +26,6 @@ public:
     explicit RowAnchor(QTreeView *view);
 
     void hold(const QModelIndex &row);
-    void release();
 
 private:
     void beforeChange();
