@@ -3,6 +3,13 @@
 #include <QMimeData>
 #include <QtEndian>
 
+namespace {
+
+// The byte count that QDataStream's string form gives a null string.
+constexpr quint32 NullNameCount = 0xffffffff;
+
+} // namespace
+
 const QString DragPayload::mimeType = QStringLiteral("velk/mlt");
 const QString DragPayload::emptyMimeType = QStringLiteral("velk/empty");
 
@@ -48,7 +55,7 @@ void DragPayload::writeValue(Value value)
 void DragPayload::writeName(const QString &name)
 {
     if (name.isNull()) {
-        writeValue(quint32(0xffffffff));
+        writeValue(NullNameCount);
         return;
     }
     writeValue(quint32(name.size() * 2));
@@ -112,19 +119,19 @@ bool DragPayload::readName(QString &name)
     quint32 count = 0;
     if (!readValue(count))
         return false;
-    if (count != 0xffffffff && (count % 2 != 0 || count > quint64(bytes.size() - readAt))) {
+    if (count != NullNameCount && (count % 2 != 0 || count > quint64(bytes.size() - readAt))) {
         damaged = true;
         return false;
     }
     decodeName(bytes, at, name);
-    readAt += count == 0xffffffff ? 0 : qsizetype(count);
+    readAt += count == NullNameCount ? 0 : qsizetype(count);
     return true;
 }
 
 void DragPayload::decodeName(const QByteArray &payload, qsizetype at, QString &name)
 {
     const auto count = qFromLittleEndian<quint32>(payload.constData() + at);
-    if (count == 0xffffffff) {
+    if (count == NullNameCount) {
         name = QString();
     } else if (count == 0) {
         if (name.isNull())
