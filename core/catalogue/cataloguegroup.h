@@ -35,6 +35,10 @@ public:
                    QList<QString> *keptNames = nullptr);
 
     const QString &name() const { return groupName; }
+    // The name as the index holds it: its Latin-1 bytes in the filing.
+    QLatin1String indexName() const { return filed.name(); }
+    // How many subgroups are handed on, new ones and those that bring more of one before.
+    int subgroupCount() const { return filed.subgroupCount; }
 
     // Calls visit(const Subgroup &) for each subgroup in order. Filed subgroups lie apart in
     // memory, so the one after next is fetched into the cache while one is visited, and the
@@ -55,6 +59,8 @@ public:
         }
     }
 
+    // How many designs subgroup brings.
+    static int designCount(const Subgroup &subgroup) { return int(subgroup.filed->designCount); }
     // Calls visit(const IndexFiling::Design &) for each design of subgroup, in the file's order.
     template<typename Visit>
     static void forEachDesign(const Subgroup &subgroup, Visit visit)

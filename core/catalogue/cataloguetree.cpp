@@ -1,28 +1,33 @@
 #include "cataloguetree.h"
 
 #include "cataloguebuilder.h"
+#include "filingarena.h"
 #include "indexreader.h"
 #include "storefile.h"
 
 #include <QDataStream>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 using Node = CatalogueTree::Node;
 
-// The tree's nodes made from the groups the builder hands on.
+// The tree's nodes made from the groups the builder hands on, their names copied into names.
 class TreeNodes : public CatalogueBuilder::Sink
 {
 public:
-    explicit TreeNodes(std::vector<Node> &groups)
+    TreeNodes(std::vector<Node> &groups, FilingArena &names)
         : groups(groups)
+        , names(names)
     {
     }
 
     void addGroup(const CatalogueGroup &group) override
     {
-        groups.push_back({group.name(), -1, 0, {}});
+        groups.push_back({kept(group.indexName()), -1, 0, {}});
         addSubgroups(groups.back(), group);
     }
 
@@ -32,29 +37,48 @@ public:
     }
 
 private:
-    static void addSubgroups(Node &groupNode, const CatalogueGroup &group)
+    QLatin1String kept(QLatin1String name)
     {
+        auto *bytes = static_cast<char *>(names.allocate(size_t(name.size()), 1));
+        std::memcpy(bytes, name.data(), size_t(name.size()));
+        return QLatin1String(bytes, name.size());
+    }
+
+    // Each node's children are made room for at once: a vector grown design by design would
+    // copy its nodes again and again, and touch twice the memory they need.
+    void addSubgroups(Node &groupNode, const CatalogueGroup &group)
+    {
+        groupNode.children.reserve(groupNode.children.size() + size_t(group.subgroupCount()));
         group.forEachSubgroup([&](const CatalogueGroup::Subgroup &subgroup) {
             if (subgroup.joins == CatalogueGroup::NewSubgroup)
-                groupNode.children.push_back({subgroup.name, -1, 0, {}});
+                groupNode.children.push_back({kept(subgroup.filed->name()), -1, 0, {}});
             Node &subgroupNode = subgroup.joins == CatalogueGroup::NewSubgroup
                 ? groupNode.children.back()
                 : groupNode.children[size_t(subgroup.joins)];
+            subgroupNode.children.reserve(subgroupNode.children.size()
+                                          + size_t(CatalogueGroup::designCount(subgroup)));
             CatalogueGroup::forEachDesign(subgroup, [&](const IndexFiling::Design &design) {
                 subgroupNode.children.push_back(
-                    {QString(design.name), design.offset, design.recordCount, {}});
+                    {kept(design.name), design.offset, design.recordCount, {}});
             });
         });
     }
 
     std::vector<Node> &groups;
+    FilingArena &names;
 };
 
 } // namespace
 
+CatalogueTree::CatalogueTree() = default;
+CatalogueTree::~CatalogueTree() = default;
+CatalogueTree::CatalogueTree(CatalogueTree &&) noexcept = default;
+CatalogueTree &CatalogueTree::operator=(CatalogueTree &&) noexcept = default;
+
 bool CatalogueTree::read(const QString &indexPath)
 {
     groupNodes.clear();
+    names.reset();
     StoreFile index = StoreFile::open(indexPath);
     readProblem = index.problem();
     QFile file;
@@ -63,7 +87,10 @@ bool CatalogueTree::read(const QString &indexPath)
     QDataStream stream(&file);
     stream.setByteOrder(QDataStream::LittleEndian);
     IndexReader records(stream);
-    TreeNodes nodes(groupNodes);
+    // Every name lies in the index among its record's bytes, so one block of the index's size
+    // holds them all.
+    names = std::make_unique<FilingArena>(size_t(std::max<qint64>(records.fileSize(), 0)));
+    TreeNodes nodes(groupNodes, *names);
     CatalogueBuilder::build(records, nodes);
     return true;
 }

@@ -25,43 +25,98 @@ DragPayload::DragPayload(const QByteArray &payload)
 {
 }
 
+namespace {
+
+constexpr qsizetype FlagSize = sizeof(qint16);
+constexpr qsizetype CountSize = sizeof(quint32);
+constexpr qsizetype DesignValuesSize = sizeof(qint32) + sizeof(qint64);
+
+template<typename Value>
+char *put(char *at, Value value)
+{
+    qToLittleEndian(value, at);
+    return at + sizeof value;
+}
+
+// A name in QDataStream's string form, as readName() reads it.
+char *putName(char *at, const QString &name)
+{
+    if (name.isNull())
+        return put(at, NullNameCount);
+    at = put(at, quint32(name.size() * 2));
+    qToLittleEndian<char16_t>(name.utf16(), name.size(), at);
+    return at + name.size() * 2;
+}
+
+// The same form of the Latin-1 name's QString: each character is the UTF-16 unit of its value.
+char *putName(char *at, QLatin1String name)
+{
+    if (!name.data())
+        return put(at, NullNameCount);
+    at = put(at, quint32(name.size() * 2));
+    for (const char c : name) {
+        at[0] = c;
+        at[1] = 0;
+        at += 2;
+    }
+    return at;
+}
+
+template<typename Name>
+qsizetype nameSize(const Name &name)
+{
+    return CountSize + (name.data() ? name.size() * 2 : 0);
+}
+
+} // namespace
+
+// Each entry is appended in one piece: the payload of a large catalogue has hundreds of
+// thousands of them.
+template<typename Name>
+void DragPayload::appendFolder(const Name &name)
+{
+    char *at = appended(FlagSize + nameSize(name));
+    putName(put(at, qint16(FolderEntry)), name);
+}
+
+template<typename Name>
+void DragPayload::appendDesign(const Name &name, qint32 recordCount, qint64 offset)
+{
+    char *at = appended(FlagSize + nameSize(name) + DesignValuesSize);
+    at = putName(put(at, qint16(DesignEntry)), name);
+    put(put(at, recordCount), offset);
+}
+
 void DragPayload::writeFolder(const QString &name)
 {
-    writeValue(qint16(FolderEntry));
-    writeName(name);
+    appendFolder(name);
 }
 
 void DragPayload::writeDesign(const QString &name, qint32 recordCount, qint64 offset)
 {
-    writeValue(qint16(DesignEntry));
-    writeName(name);
-    writeValue(recordCount);
-    writeValue(offset);
+    appendDesign(name, recordCount, offset);
+}
+
+void DragPayload::writeFolder(QLatin1String name)
+{
+    appendFolder(name);
+}
+
+void DragPayload::writeDesign(QLatin1String name, qint32 recordCount, qint64 offset)
+{
+    appendDesign(name, recordCount, offset);
 }
 
 void DragPayload::writeEndOfFolder()
 {
-    writeValue(qint16(EndOfFolderEntry));
+    put(appended(FlagSize), qint16(EndOfFolderEntry));
 }
 
-template<typename Value>
-void DragPayload::writeValue(Value value)
+char *DragPayload::appended(qsizetype size)
 {
     const qsizetype at = bytes.size();
-    bytes.resize(at + qsizetype(sizeof value));
-    qToLittleEndian(value, bytes.data() + at);
-}
-
-void DragPayload::writeName(const QString &name)
-{
-    if (name.isNull()) {
-        writeValue(NullNameCount);
-        return;
-    }
-    writeValue(quint32(name.size() * 2));
-    const qsizetype at = bytes.size();
-    bytes.resize(at + name.size() * 2);
-    qToLittleEndian<char16_t>(name.utf16(), name.size(), bytes.data() + at);
+    bytes.resize(at + size);
+    return bytes.data() + at;
 }
 
 QByteArray DragPayload::toBytes() const

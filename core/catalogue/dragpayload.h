@@ -50,6 +50,10 @@ public:
 
     void writeFolder(const QString &name);
     void writeDesign(const QString &name, qint32 recordCount, qint64 offset);
+    // The same entries of names in Latin-1, as the design index holds them: written as the
+    // QString of that name would be, without making one.
+    void writeFolder(QLatin1String name);
+    void writeDesign(QLatin1String name, qint32 recordCount, qint64 offset);
     void writeEndOfFolder();
 
     // Writes a dragged catalogue item: a design as a design entry; a group or subgroup as a
@@ -58,8 +62,8 @@ public:
     // offset; a group's designs only when they pass the design test. traceSubgroup(name) is
     // called for each subgroup of a group, right after its folder entry.
     //
-    // Item is the catalogue's node type, with text(0), getOffset(), getRecordCount(),
-    // childCount() and child(i) as QTreeWidgetItem and VELKItem have them.
+    // Item is the catalogue's node type, with text(0) (a QString or QLatin1String), getOffset(),
+    // getRecordCount(), childCount() and child(i) as QTreeWidgetItem and VELKItem have them.
     template<typename Item, typename TraceSubgroup>
     void writeItem(const Item *item, TraceSubgroup traceSubgroup);
     // The written payload under "velk/mlt", or "velk/empty" when nothing was written.
@@ -81,10 +85,13 @@ public:
     qsizetype designEntriesAtMost() const;
 
 private:
-    // Each appends to the bytes written.
-    template<typename Value>
-    void writeValue(Value value);
-    void writeName(const QString &name);
+    // Each appends one entry to the bytes written; Name is a QString or a QLatin1String.
+    template<typename Name>
+    void appendFolder(const Name &name);
+    template<typename Name>
+    void appendDesign(const Name &name, qint32 recordCount, qint64 offset);
+    // Room for size more bytes at the end of those written.
+    char *appended(qsizetype size);
     // Each reads from readAt on and moves it past what it read; false, and damaged set, where
     // the payload ends first.
     template<typename Value>

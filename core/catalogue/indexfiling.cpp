@@ -203,6 +203,7 @@ void IndexFiling::add(const IndexRecord &record)
 
     const quint32 size = DesignHeaderSize + quint32(record.designName.size());
     char *design = roomForDesign(*subgroup, size);
+    ++subgroup->designCount;
     std::memcpy(design, &record.offset, 8);
     std::memcpy(design + 8, &record.recordCount, 4);
     design[12] = char(record.designName.size());

@@ -46,6 +46,7 @@ public:
         DesignBlock *lastBlock;
         quint32 used;     // of the last block
         quint32 capacity; // of the last block
+        quint32 designCount;
         quint8 nameLength;
 
         QLatin1String name() const { return nameAfter(nameLength); }
