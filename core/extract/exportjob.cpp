@@ -20,6 +20,7 @@
 #include "dragpayload.h"
 #include "exporteddata.h"
 #include "exportplan.h"
+#include "exportthreads.h"
 #include "exportwriter.h"
 #include "filedescriptor.h"
 #include "storelayout.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -107,6 +109,16 @@ QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
                          [](const auto &a, const auto &b) { return a.sequence < b.sequence; });
     }
     return entries;
+}
+
+// A plan of many files takes milliseconds to give up, a name at a time, which the calling
+// thread need not wait for: the window's would stop answering meanwhile, and the command
+// line's is on its way out. Once made, a plan holds nothing open. Where no thread can be had,
+// it is given up here.
+void giveUpElsewhere(std::unique_ptr<ExportPlan> plan)
+{
+    std::shared_ptr<ExportPlan> held(std::move(plan));
+    ExportThreads::hand([held]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -321,7 +333,7 @@ void ExportJob::collect()
         running->skipped = running->writer->filesSkipped();
         running->writing = nullptr;
         running->writer.reset();
-        running->plan.reset();
+        giveUpElsewhere(std::move(running->plan));
     } else {
         for (const ExportFailure &failure : failures())
             entriesAtEnd.append({-1, failure.name, QString(), failure.reason});

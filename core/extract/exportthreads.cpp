@@ -84,7 +84,6 @@ void ExportThreads::Task::wait()
 
 ExportThreads::Task ExportThreads::start(std::function<void()> function)
 {
-    Pool &threads = pool();
     const auto completion = std::make_shared<Task::Completion>();
     std::function<void()> task = [completion, function = std::move(function)] {
         function();
@@ -92,6 +91,16 @@ ExportThreads::Task ExportThreads::start(std::function<void()> function)
         completion->done = true;
         completion->returned.notify_all();
     };
+    if (!hand(std::move(task)))
+        return Task();
+    Task started;
+    started.completion = completion;
+    return started;
+}
+
+bool ExportThreads::hand(std::function<void()> function)
+{
+    Pool &threads = pool();
     {
         const std::lock_guard<std::mutex> handing(threads.lock);
         if (threads.idle <= threads.waiting.size()) {
@@ -104,15 +113,13 @@ ExportThreads::Task ExportThreads::start(std::function<void()> function)
                              error.what());
                 }
                 threads.refused = true;
-                return Task();
+                return false;
             }
             threads.refused = false;
             ++threads.idle;
         }
-        threads.waiting.push_back(std::move(task));
+        threads.waiting.push_back(std::move(function));
     }
     threads.handedOver.notify_one();
-    Task started;
-    started.completion = completion;
-    return started;
+    return true;
 }

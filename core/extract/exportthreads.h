@@ -42,6 +42,10 @@ public:
 
     // Runs function once on one of the threads. A function that throws ends the process.
     static Task start(std::function<void()> function);
+    // Runs function once on one of the threads, and nobody waits for it: for work whose end
+    // matters to no one, such as memory given up. False when no thread took it; then it is not
+    // run. The process may end before it has run.
+    static bool hand(std::function<void()> function);
 };
 
 #endif
