@@ -20,12 +20,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/fanotify.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,45 +101,47 @@ QString fileSystemName(const QString &folder)
     }
 }
 
-qint64 usedInodes(const QString &folder)
-{
-    struct statfs status;
-    if (::statfs(QFile::encodeName(folder).constData(), &status) != 0)
-        fail(QStringLiteral("statfs %1 failed").arg(folder));
-    return qint64(status.f_files) - qint64(status.f_ffree);
-}
-
-// The time from begin() to the first file begun below a folder: the file system's count of
-// used inodes passing what it was plus the folders the export makes.
+// The time from begin() to the first file put in place under its name on the file system of
+// a folder: the first creation that fanotify reports there (a mark on the whole file system,
+// as root), folders left out. An unnamed file is seen as it is linked into place, so an export
+// and the floor are seen at the same point of their first file. Nothing else may write there
+// meanwhile.
 class FirstFileWatch
 {
 public:
-    FirstFileWatch(const QString &folder, qsizetype foldersToCome)
-        : folder(folder)
-        , threshold(usedInodes(folder) + foldersToCome)
+    explicit FirstFileWatch(const QString &folder)
+        : events(::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_CLOEXEC,
+                                 O_RDONLY | O_CLOEXEC))
     {
+        if (!events
+            || ::fanotify_mark(events.get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, FAN_CREATE,
+                               AT_FDCWD, QFile::encodeName(folder).constData())
+                != 0) {
+            fail(QStringLiteral("cannot watch %1 for new files (fanotify, as root): %2")
+                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        }
     }
     ~FirstFileWatch() { finish(); }
 
     void begin()
     {
         started = Clock::now();
-        poller = std::thread([this] {
+        watcher = std::thread([this] {
+            pollfd ready{events.get(), POLLIN, 0};
             while (!stop.load()) {
-                if (usedInodes(folder) > threshold) {
+                if (::poll(&ready, 1, 10) > 0) {
                     seen = Clock::now();
                     return;
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
     }
     // Seconds from begin() to the first file, or NaN when none was seen.
     double finish()
     {
-        if (poller.joinable()) {
+        if (watcher.joinable()) {
             stop = true;
-            poller.join();
+            watcher.join();
         }
         if (seen == Clock::time_point())
             return std::nan("");
@@ -144,12 +149,11 @@ public:
     }
 
 private:
-    const QString folder;
-    const qint64 threshold;
+    const FileDescriptor events;
     Clock::time_point started;
     Clock::time_point seen;
     std::atomic<bool> stop{false};
-    std::thread poller;
+    std::thread watcher;
 };
 
 // What work returns, the trace lines it prints on standard output (a group drag names its
@@ -376,7 +380,7 @@ private:
     Run runCommand(bool checking)
     {
         const QString folder = emptyFolder(work);
-        FirstFileWatch watch(work, reference.folderCount());
+        FirstFileWatch watch(work);
         const Run run = spawn(VelkExport, exportArguments(folder), &watch);
         if (checking)
             check(folder, "velk-export's");
@@ -391,7 +395,7 @@ private:
         if (!index.isValid())
             fail(QStringLiteral("the folder model has no index for %1").arg(folder));
         settleHeap();
-        FirstFileWatch watch(work, reference.folderCount());
+        FirstFileWatch watch(work);
         Run run;
         watch.begin();
         bool exported = false;
@@ -413,7 +417,7 @@ private:
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!drop)
             fail(QStringLiteral("could not open %1").arg(folder));
-        FirstFileWatch watch(work, reference.folderCount());
+        FirstFileWatch watch(work);
         Run run;
         watch.begin();
         run.seconds = seconds([&] { reference.writeInto(drop.get(), threads); });
