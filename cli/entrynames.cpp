@@ -9,7 +9,7 @@ namespace {
 // something inside.
 bool writesEntries(const CatalogueTree::Node &node)
 {
-    return (node.offset != -1 && node.recordCount >= 1) || !node.children.empty();
+    return DragPayload::pointsAtRecords(node.offset, node.recordCount) || !node.children.empty();
 }
 
 } // namespace

@@ -18,7 +18,8 @@
 class EntryNames
 {
 public:
-    // payload: what DragPayload::writeItem wrote for items, in that order.
+    // payload: what DragPayload::writeItem wrote for items, in that order; or, with no items,
+    // a payload of whole groups (CataloguePayload), each entry named from the payload alone.
     EntryNames(const QByteArray &payload, const std::vector<ItemSelection::Item> &items,
                const QString &toFolder);
 

@@ -1,6 +1,7 @@
 #include "exportcommand.h"
 
 #include "cataloguepath.h"
+#include "cataloguepayload.h"
 #include "cataloguetree.h"
 #include "designstore.h"
 #include "dragpayload.h"
@@ -391,11 +392,21 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     const DesignStore store(storeFolder);
     // Taken before the index is read: an export checks that the store is still the one read.
     const StoreSnapshot snapshot = StoreSnapshot::of(store);
-    CatalogueTree tree;
     const StoreFile dataFile = StoreFile::open(store.dataPath());
-    if (!tree.read(store.indexPath()) || !dataFile.isOpen()) {
-        const QString problem = tree.problem().isEmpty() ? dataFile.problem() : tree.problem();
-        printError(tr("cannot read the design store in %1: %2").arg(storeFolder, problem));
+    // Every group and nothing else is read straight into the payload, without the catalogue's
+    // tree, where the index is in the catalogue's order.
+    CatalogueTree tree;
+    QByteArray payload;
+    QString problem;
+    auto read = CataloguePayload::Read::NotInOrder;
+    if (options.all && options.items.isEmpty())
+        read = CataloguePayload::read(store.indexPath(), payload, problem);
+    const bool fromTree = read == CataloguePayload::Read::NotInOrder;
+    if (fromTree && !tree.read(store.indexPath()))
+        problem = tree.problem();
+    if (!problem.isEmpty() || !dataFile.isOpen()) {
+        printError(tr("cannot read the design store in %1: %2")
+                       .arg(storeFolder, problem.isEmpty() ? dataFile.problem() : problem));
         return UsageError;
     }
     if (options.toArchive) {
@@ -407,27 +418,28 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     }
 
     // The items in the order given, as if selected in that order and dropped on the folder.
-    ItemSelection selection;
-    if (!selection.select(tree, options.items, options.wildcards)) {
-        printError(selection.problem());
-        return UsageError;
-    }
     std::vector<ItemSelection::Item> selected;
-    if (options.all) {
-        for (const Node &group : tree.groups())
-            selected.push_back({&group, {group.name}});
+    if (fromTree) {
+        ItemSelection selection;
+        if (!selection.select(tree, options.items, options.wildcards)) {
+            printError(selection.problem());
+            return UsageError;
+        }
+        if (options.all) {
+            for (const Node &group : tree.groups())
+                selected.push_back({&group, {group.name}});
+        }
+        selected.insert(selected.end(), selection.items().begin(), selection.items().end());
+        DragPayload written;
+        for (const ItemSelection::Item &item : selected)
+            written.writeItem(item.node, [](const QString &) {});
+        payload = written.toBytes();
     }
-    selected.insert(selected.end(), selection.items().begin(), selection.items().end());
 
     const QString &toFolder = options.toFolder;
-    DragPayload payload;
-    for (const ItemSelection::Item &item : selected)
-        payload.writeItem(item.node, [](const QString &) {});
-    if (options.toArchive) {
-        return archiveCommand.run(snapshot, payload.toBytes(), toFolder, options.quiet,
-                                  interruption);
-    }
-    ExportRequest request(snapshot, payload.toBytes(), toFolder);
+    if (options.toArchive)
+        return archiveCommand.run(snapshot, payload, toFolder, options.quiet, interruption);
+    ExportRequest request(snapshot, payload, toFolder);
     request.setExistingFiles(options.existing);
     if (options.dryRun)
         return printDryRun(request);
@@ -466,7 +478,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     // again, entry by entry.
     const QList<ExportEntry> entries = exportJob.entries();
     const bool told = entries.isEmpty()
-        || tellEntries(EntryNames(payload.toBytes(), selected, toFolder), entries, options.verbose);
+        || tellEntries(EntryNames(payload, selected, toFolder), entries, options.verbose);
     if (exportJob.outcome().storeChanged) {
         printError(tr("the design store in %1 changed while it was exported; designs read "
                       "after the change were not written. Export again.")

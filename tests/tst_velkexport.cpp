@@ -49,6 +49,7 @@ private slots:
     void exportEqualsDrop_data();
     void exportEqualsDrop();
     void listRoundTrips();
+    void allOfAnIndexInOrderEqualsDrop();
     void listAsJson();
     void listAsJsonKeepsOffsetsExact_data();
     void listAsJsonKeepsOffsetsExact();
@@ -72,6 +73,10 @@ private:
     QList<QTreeWidgetItem *> itemsAt(const QList<QStringList> &paths) const;
     // What a drop of items on an empty folder writes.
     QStringList droppedTree(const QList<QTreeWidgetItem *> &items);
+    // What a drop of every group of view's catalogue, of the store in storeFolder, writes.
+    static QStringList droppedGroups(const VELKView &view, const QString &storeFolder);
+    static QStringList dropOf(const VELKView &view, const QString &storeFolder,
+                              const QList<QTreeWidgetItem *> &items);
 
     QTemporaryDir store;
     std::unique_ptr<VELKView> catalogue;
@@ -135,9 +140,23 @@ QList<QTreeWidgetItem *> TestVelkExport::itemsAt(const QList<QStringList> &paths
 
 QStringList TestVelkExport::droppedTree(const QList<QTreeWidgetItem *> &items)
 {
+    return dropOf(*catalogue, store.path(), items);
+}
+
+QStringList TestVelkExport::droppedGroups(const VELKView &view, const QString &storeFolder)
+{
+    QList<QTreeWidgetItem *> groups;
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        groups.append(view.topLevelItem(i));
+    return dropOf(view, storeFolder, groups);
+}
+
+QStringList TestVelkExport::dropOf(const VELKView &view, const QString &storeFolder,
+                                   const QList<QTreeWidgetItem *> &items)
+{
     QTemporaryDir dropFolder;
-    const std::unique_ptr<QMimeData> data(catalogue->mimeData(items));
-    DirModel model(store.filePath(QStringLiteral("designs.bin")));
+    const std::unique_ptr<QMimeData> data(view.mimeData(items));
+    DirModel model(QDir(storeFolder).filePath(QStringLiteral("designs.bin")));
     const QModelIndex target = model.index(dropFolder.path());
     model.dropMimeData(data.get(), Qt::CopyAction, -1, -1, target);
     return treeOf(dropFolder.path());
@@ -217,12 +236,43 @@ void TestVelkExport::listRoundTrips()
         QCOMPARE(treeOf(into.path()), droppedTree(same));
     }
 
-    QList<QTreeWidgetItem *> groups;
-    for (int i = 0; i < catalogue->topLevelItemCount(); ++i)
-        groups.append(catalogue->topLevelItem(i));
     const Run all = velkExport({"--store", store.path(), "export", "--to", work->path(), "--all"});
     QCOMPARE(all.status, 0);
-    QCOMPARE(treeOf(work->path()), droppedTree(groups));
+    QCOMPARE(treeOf(work->path()), droppedGroups(*catalogue, store.path()));
+}
+
+// An index with each group's records together is read straight into the drag data of every
+// group: --all writes what a drop of every group writes, and names a failure by its catalogue
+// path as ever. (The store of initTestCase has a group come back, which --all reads as a tree.)
+void TestVelkExport::allOfAnIndexInOrderEqualsDrop()
+{
+    QTemporaryDir inOrder;
+    StoreWriter writer;
+    writer.addDesign("Kitchens", "Galley", "Compact", seededRecords(1, 2));
+    writer.addDesign("Kitchens", "Galley", "Compact", seededRecords(2, 3)); // one name twice
+    writer.addDesign("Kitchens", "Island", "Bar", seededRecords(3, 1));
+    writer.addDesign("G\xe4rten", "", "", seededRecords(4, 2)); // Latin-1 and empty names
+    writer.addIndexRecord("G\xe4rten", "Beete", "No records", 0, 0);
+    writer.addDesign("a/b", "c\\d", "e/\\f", seededRecords(5, 1));
+    QVERIFY(writer.writeTo(inOrder.path()));
+    VELKView view;
+    view.loadIndex(QDir(inOrder.path()).filePath(QStringLiteral("designs.idx")));
+    QCOMPARE(view.topLevelItemCount(), 3);
+
+    const Run all = velkExport(
+        {"--store", inOrder.path(), "export", "--to", work->path(), "--all"});
+    QCOMPARE(all.status, 0);
+    QCOMPARE(all.err, QByteArray());
+    QCOMPARE(treeOf(work->path()), droppedGroups(view, inOrder.path()));
+
+    QTemporaryDir blocked;
+    QVERIFY(QDir(blocked.path()).mkpath(QStringLiteral("Kitchens/Island/Bar.mlt")));
+    const Run failing = velkExport(
+        {"--store", inOrder.path(), "export", "--to", blocked.path(), "--all"});
+    QCOMPARE(failing.status, 1);
+    QCOMPARE(failing.err,
+             "velk-export: Kitchens/Island/Bar → " + blocked.path().toUtf8()
+                 + "/Kitchens/Island/Bar.mlt: Is a directory\n");
 }
 
 void TestVelkExport::listAsJson()

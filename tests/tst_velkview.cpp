@@ -1,11 +1,16 @@
+#include "cataloguepayload.h"
 #include "cataloguetree.h"
+#include "dragpayload.h"
+#include "indexreader.h"
 #include "indexreference.h"
 #include "storewriter.h"
 #include "velkitem.h"
 #include "velkview.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +79,61 @@ QString outline(const CatalogueTree &tree)
     for (const CatalogueTree::Node &group : tree.groups())
         groups << outline(group);
     return groups.join(u',');
+}
+
+// Whether each group's records of the index lie together, as the catalogue orders them.
+bool groupsTogether(const QString &indexPath)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    QDataStream stream(&file);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    IndexReader records(stream);
+    IndexRecord record;
+    QSet<QByteArray> passed;
+    QByteArray current;
+    bool first = true;
+    while (records.next(record)) {
+        const QByteArray group(record.groupName.data(), record.groupName.size());
+        if (!first && group == current)
+            continue;
+        if (passed.contains(group))
+            return false;
+        passed.insert(group);
+        current = group;
+        first = false;
+    }
+    return true;
+}
+
+// Empty when the drag data of every group read straight from the index (CataloguePayload) is
+// what a drag of every group of the command line's tree writes, where the index has each
+// group's records together, and is left to the tree otherwise; else what differs.
+QString allGroupsFault(const QString &indexPath)
+{
+    CatalogueTree tree;
+    const bool treeRead = tree.read(indexPath);
+    QByteArray direct;
+    QString problem;
+    const CataloguePayload::Read read = CataloguePayload::read(indexPath, direct, problem);
+    if (!treeRead) {
+        return read == CataloguePayload::Read::Failed && problem == tree.problem()
+            ? QString()
+            : QStringLiteral("an index the tree cannot read was read, or failed otherwise");
+    }
+    if (!groupsTogether(indexPath)) {
+        return read == CataloguePayload::Read::NotInOrder
+            ? QString()
+            : QStringLiteral("groups out of order were not left to the tree");
+    }
+    DragPayload fromTree;
+    for (const CatalogueTree::Node &group : tree.groups())
+        fromTree.writeItem(&group, [](const QString &) {});
+    if (read != CataloguePayload::Read::Written)
+        return QStringLiteral("groups in order were not written");
+    return direct == fromTree.toBytes() ? QString()
+                                        : QStringLiteral("the payload differs from the tree's");
 }
 
 // What is wrong with the items of the catalogue, or an empty string: every item is a VELKItem
@@ -288,11 +348,13 @@ void TestVelkView::loadIndex()
     QFETCH(QByteArray, index);
     QFETCH(QString, catalogue);
 
+    const QString path = index.isNull() ? folder.filePath(QStringLiteral("absent.idx"))
+                                        : writeIndex(index);
     VELKView view;
-    view.loadIndex(index.isNull() ? folder.filePath(QStringLiteral("absent.idx"))
-                                  : writeIndex(index));
+    view.loadIndex(path);
     QCOMPARE(outline(view), catalogue);
     QCOMPARE(catalogueFault(view), QString());
+    QCOMPARE(allGroupsFault(path), QString());
     QCOMPARE(view.headerItem()->text(0), QStringLiteral("Designs"));
     QCOMPARE(view.columnCount(), 1);
 }
@@ -346,8 +408,10 @@ void TestVelkView::designValuesKept()
 
     StoreWriter store;
     store.addIndexRecord("G", "S", "a", offset, recordCount);
+    const QString path = writeIndex(store.indexBytes());
     VELKView view;
-    view.loadIndex(writeIndex(store.indexBytes()));
+    view.loadIndex(path);
+    QCOMPARE(allGroupsFault(path), QString());
 
     QCOMPARE(outline(view), QStringLiteral("G[S[a]]"));
     QCOMPARE(catalogueFault(view), QString());
@@ -504,6 +568,8 @@ void TestVelkView::scatteredRecordsFiledInFirstOccurrenceOrder()
     CatalogueTree tree;
     QVERIFY(tree.read(indexPath));
     QCOMPARE(outline(tree), outline(view, true));
+    QCOMPARE(groupsTogether(indexPath), sortedRecords == records);
+    QCOMPARE(allGroupsFault(indexPath), QString());
 }
 
 void TestVelkView::laterLoadReplacesCatalogue()

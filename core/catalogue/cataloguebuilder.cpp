@@ -4,7 +4,10 @@
 #include "indexreader.h"
 #include "recordname.h"
 #include "ssestallguard.h"
+#include "storefile.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QHash>
 #include <QList>
 
@@ -133,4 +136,20 @@ void CatalogueBuilder::build(IndexReader &records, Sink &sink)
     }
     for (const IndexFiling::Group *filed : std::as_const(newGroups))
         sink.addGroup(CatalogueGroup(filed->name(), *filed));
+}
+
+bool CatalogueBuilder::buildFrom(const QString &indexPath, Sink &sink, QString &problem)
+{
+    StoreFile index = StoreFile::open(indexPath);
+    problem = index.problem();
+    // Unbuffered: the reader takes the file in large pieces of its own, and a buffer of the
+    // device's would only copy them once more.
+    QFile file;
+    if (!index.handTo(file, QIODevice::Unbuffered))
+        return false;
+    QDataStream stream(&file);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    IndexReader records(stream);
+    build(records, sink);
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "cataloguegroup.h"
 
+#include <QString>
 #include <QtGlobal>
 
 class IndexReader;
@@ -36,6 +37,9 @@ public:
 
     // Reads every record of records and hands the catalogue on to sink.
     static void build(IndexReader &records, Sink &sink);
+    // Opens the index file at indexPath (StoreFile) and hands its catalogue on to sink; false,
+    // with problem saying why, when it cannot be opened.
+    static bool buildFrom(const QString &indexPath, Sink &sink, QString &problem);
 };
 
 #endif

@@ -2,13 +2,7 @@
 
 #include "cataloguebuilder.h"
 #include "filingarena.h"
-#include "indexreader.h"
-#include "storefile.h"
 
-#include <QDataStream>
-#include <QFile>
-
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,6 +62,10 @@ private:
     FilingArena &names;
 };
 
+// Names take a few dozen bytes a design: a small catalogue's fit the first block, and a large
+// one's blocks double from there.
+constexpr size_t FirstNamesBlock = 64 * 1024;
+
 } // namespace
 
 CatalogueTree::CatalogueTree() = default;
@@ -78,21 +76,9 @@ CatalogueTree &CatalogueTree::operator=(CatalogueTree &&) noexcept = default;
 bool CatalogueTree::read(const QString &indexPath)
 {
     groupNodes.clear();
-    names.reset();
-    StoreFile index = StoreFile::open(indexPath);
-    readProblem = index.problem();
-    QFile file;
-    if (!index.handTo(file))
-        return false;
-    QDataStream stream(&file);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    IndexReader records(stream);
-    // Every name lies in the index among its record's bytes, so one block of the index's size
-    // holds them all.
-    names = std::make_unique<FilingArena>(size_t(std::max<qint64>(records.fileSize(), 0)));
+    names = std::make_unique<FilingArena>(FirstNamesBlock);
     TreeNodes nodes(groupNodes, *names);
-    CatalogueBuilder::build(records, nodes);
-    return true;
+    return CatalogueBuilder::buildFrom(indexPath, nodes, readProblem);
 }
 
 QString CatalogueTree::problem() const

@@ -56,6 +56,13 @@ public:
     void writeDesign(QLatin1String name, qint32 recordCount, qint64 offset);
     void writeEndOfFolder();
 
+    // Whether a design of that offset and record count is exported: it points at records, with
+    // a real offset (only -1 on all 64 bits means none) and at least one record.
+    static bool pointsAtRecords(qint64 offset, qint32 recordCount)
+    {
+        return offset != -1 && recordCount >= 1;
+    }
+
     // Writes a dragged catalogue item: a design as a design entry; a group or subgroup as a
     // folder entry followed by its contents and closed by an end-of-folder entry. The walk looks
     // at most two levels below the item. A subgroup's designs are written whenever they have an
@@ -99,12 +106,10 @@ private:
     bool readName(QString &name);
     // Decodes the name whose count begins at at, checked by readName() before.
     static void decodeName(const QByteArray &payload, qsizetype at, QString &name);
-    // A design is exported when it points at records: a real offset (only -1 on all 64 bits
-    // means none) and at least one record.
     template<typename Item>
     static bool isDesign(const Item *item)
     {
-        return item->getOffset() != -1 && item->getRecordCount() >= 1;
+        return pointsAtRecords(item->getOffset(), item->getRecordCount());
     }
     template<typename Item>
     void writeDesign(const Item *item)

@@ -7,14 +7,11 @@
 #include "dragpayload.h"
 #include "dragselectionserver.h"
 #include "dragstore.h"
-#include "indexreader.h"
 #include "storefile.h"
 #include "subgrouptrace.h"
 #include "velkitem.h"
 
-#include <QDataStream>
 #include <QDrag>
-#include <QFile>
 #include <QHash>
 #include <QMimeData>
 #include <QPainter>
@@ -109,19 +106,12 @@ VELKView::~VELKView() = default;
 void VELKView::loadIndex(QString path) // NOLINT(performance-unnecessary-value-param)
 {
     showEmpty(QString());
-    StoreFile index = StoreFile::open(path);
-    // Unbuffered: the reader takes the file in large pieces of its own, and a buffer of the
-    // device's would only copy them once more.
-    QFile file;
-    if (!index.handTo(file, QIODevice::Unbuffered)) {
-        showEmpty(index.problem());
+    CatalogueItems items(*this);
+    QString problem;
+    if (!CatalogueBuilder::buildFrom(path, items, problem)) {
+        showEmpty(problem);
         return;
     }
-    QDataStream stream(&file);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    IndexReader records(stream);
-    CatalogueItems items(*this);
-    CatalogueBuilder::build(records, items);
     items.attachRest();
 }
 
