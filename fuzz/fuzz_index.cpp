@@ -1,8 +1,12 @@
 // The design index on arbitrary bytes, twice: the index reader, read from memory, must hand
 // out exactly the records that lie whole in the bytes before any damage, and the catalogue
 // built from the same bytes as a file (in a memory-backed folder) must file exactly those
-// records as group > subgroup > design. Both checks take time linear in the input.
+// records as group > subgroup > design, and the drag data of every group read straight from the
+// file must be what a drag of every group of that catalogue writes, where each group's records
+// lie together. The checks take time linear in the input.
 
+#include "cataloguepayload.h"
+#include "dragpayload.h"
 #include "fuzzsupport.h"
 #include "indexreader.h"
 #include "indexreference.h"
@@ -186,6 +190,46 @@ void checkCatalogue(const VELKView &view, const QList<IndexReference::Record> &r
     }
 }
 
+// Whether each group's records lie together: no group's records come back after another's.
+bool groupsTogether(const QList<IndexReference::Record> &records)
+{
+    static Numbering passed;
+    passed.reset(size_t(records.size()));
+    static std::vector<const QByteArray *> names;
+    names.clear();
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        const QByteArray &group = records[r].group;
+        if (r > 0 && group == records[r - 1].group)
+            continue;
+        if (passed.find(qHash(group), [&](int number) { return *names[size_t(number)] == group; })
+            != Numbering::None) {
+            return false;
+        }
+        passed.put(int(names.size()));
+        names.push_back(&group);
+    }
+    return true;
+}
+
+// The drag data of every group read straight from the file against a drag of every group item.
+void checkAllGroups(const QString &path, const VELKView &view,
+                    const QList<IndexReference::Record> &records)
+{
+    QByteArray direct;
+    QString problem;
+    const CataloguePayload::Read read = CataloguePayload::read(path, direct, problem);
+    if (!groupsTogether(records)) {
+        FUZZ_CHECK(read == CataloguePayload::Read::NotInOrder,
+                   "groups that come back are left to the tree");
+        return;
+    }
+    FUZZ_CHECK(read == CataloguePayload::Read::Written, "groups that lie together are written");
+    DragPayload dragged;
+    for (int g = 0; g < view.topLevelItemCount(); ++g)
+        dragged.writeItem(itemOf(view.topLevelItem(g)), [](const QString &) {});
+    FUZZ_CHECK(direct == dragged.toBytes(), "every group's drag data is a drag's");
+}
+
 QTemporaryDir *workFolder;
 VELKView *view;
 QString indexPath;
@@ -218,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                "the index file is written");
     view->loadIndex(indexPath);
     checkCatalogue(*view, records);
+    checkAllGroups(indexPath, *view, records);
     // A file that cannot be opened empties the catalogue. Emptied here, every input frees
     // what it allocated: libFuzzer runs an input again under the leak checker whenever it
     // allocated more than it freed, and a catalogue that outgrew the one before did that.
