@@ -143,6 +143,35 @@ bool showExpanded(MainWindow &window, QStringList &catalogue)
     return true;
 }
 
+FixtureWindow::FixtureWindow() = default;
+
+FixtureWindow::~FixtureWindow()
+{
+    drops.reset();
+    window.reset();
+    if (!storeFolder.isEmpty())
+        QDir(storeFolder).removeRecursively();
+}
+
+QString FixtureWindow::show()
+{
+    storeFolder = storeFolderOfThisRun();
+    QDir(storeFolder).removeRecursively();
+    if (!fixtureStore().writeTo(storeFolder))
+        return QStringLiteral("the store cannot be written into ") + storeFolder;
+    window = std::make_unique<MainWindow>(storeFolder);
+    velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
+    dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
+    if (!velkView || !dirView)
+        return QStringLiteral("the window has no catalogue or no folder tree");
+    drops = std::make_unique<FolderTreeDrops>(dirView);
+    window->resize(1200, 700);
+    QStringList catalogue;
+    if (!showExpanded(*window, catalogue))
+        return QStringLiteral("the window is not shown");
+    return QString();
+}
+
 FolderTreeDrops::FolderTreeDrops(DirView *dirView)
     : dirView(dirView)
     , folders(qobject_cast<QFileSystemModel *>(dirView->QTreeView::model()))

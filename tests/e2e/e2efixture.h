@@ -68,6 +68,29 @@ QString startInput(std::unique_ptr<XTestInput> &input);
 // exposed; false when it is not exposed. catalogue then holds the catalogue's contents.
 bool showExpanded(MainWindow &window, QStringList &catalogue);
 
+class FolderTreeDrops;
+class VELKView;
+
+// The tool's window on a store of the fixture designs (fixtureStore) in this run's own folder,
+// 1200 by 700, shown with its catalogue expanded, and its folder tree as the goal of drags;
+// the window and the store go with it.
+class FixtureWindow
+{
+public:
+    FixtureWindow();
+    ~FixtureWindow();
+    // Writes the store and shows the window; why it could not, or empty.
+    QString show();
+
+    std::unique_ptr<MainWindow> window;
+    VELKView *velkView = nullptr;
+    DirView *dirView = nullptr;
+    std::unique_ptr<FolderTreeDrops> drops;
+
+private:
+    QString storeFolder;
+};
+
 // The window's folder tree as the goal of a test's drags. Each case drops into a drop area of
 // its own: a fresh folder inside a folder of this process's own beside the test, so that rows
 // other runs add or remove never lie between the drop areas. The tree shows a drop area once

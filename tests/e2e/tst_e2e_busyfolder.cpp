@@ -25,39 +25,34 @@ class TestBusyFolderDrop : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
 
     void heldDragLandsWhereTheHandRests_data();
     void heldDragLandsWhereTheHandRests();
     void heldDragUnfoldsFolderAfterFolder();
 
 private:
+    // Adds to script a drag of the catalogue item at design that glides to the folder target.
+    void scriptDragTowards(PointerScript &script, const QString &design, const QString &target);
+
     std::unique_ptr<XTestInput> input;
-    QString storeFolder;
-    std::unique_ptr<MainWindow> window;
+    FixtureWindow fixture;
+    MainWindow *window = nullptr;
     VELKView *velkView = nullptr;
     QFileSystemModel *folders = nullptr;
-    std::unique_ptr<FolderTreeDrops> drops;
+    FolderTreeDrops *drops = nullptr;
 };
 
 void TestBusyFolderDrop::initTestCase()
 {
     const QString noInput = startInput(input);
     QVERIFY2(noInput.isEmpty(), qPrintable(noInput));
-    storeFolder = storeFolderOfThisRun();
-    QDir(storeFolder).removeRecursively();
-    QVERIFY(fixtureStore().writeTo(storeFolder));
-
-    window = std::make_unique<MainWindow>(storeFolder);
-    velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
-    auto *dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
-    QVERIFY(velkView && dirView);
-    folders = qobject_cast<QFileSystemModel *>(dirView->QTreeView::model());
+    const QString notShown = fixture.show();
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
+    window = fixture.window.get();
+    velkView = fixture.velkView;
+    drops = fixture.drops.get();
+    folders = qobject_cast<QFileSystemModel *>(fixture.dirView->QTreeView::model());
     QVERIFY(folders);
-    drops = std::make_unique<FolderTreeDrops>(dirView);
-    window->resize(1200, 700);
-    QStringList catalogue;
-    QVERIFY(showExpanded(*window, catalogue));
 }
 
 void TestBusyFolderDrop::cleanup()
@@ -65,12 +60,11 @@ void TestBusyFolderDrop::cleanup()
     drops->removeArea();
 }
 
-void TestBusyFolderDrop::cleanupTestCase()
+void TestBusyFolderDrop::scriptDragTowards(PointerScript &script, const QString &design,
+                                           const QString &target)
 {
-    drops.reset();
-    window.reset();
-    if (!storeFolder.isEmpty())
-        QDir(storeFolder).removeRecursively();
+    scriptCatalogueDragStart(script, *window, velkView, design);
+    script.glideTo([=] { return drops->spot(target); }, 12);
 }
 
 void TestBusyFolderDrop::heldDragLandsWhereTheHandRests_data()
@@ -114,8 +108,7 @@ void TestBusyFolderDrop::heldDragLandsWhereTheHandRests()
     bool changed = false;
 
     PointerScript script(*input);
-    scriptCatalogueDragStart(script, *window, velkView, design);
-    script.glideTo([=] { return drops->spot(target); }, 12);
+    scriptDragTowards(script, design, target);
     script.moveUntil([=] { return drops->spot(target); },
                      [=] { return drops->sawDragOver(target); },
                      QStringLiteral("the folder tree sees the drag over \"second\""));
@@ -160,7 +153,7 @@ void TestBusyFolderDrop::heldDragUnfoldsFolderAfterFolder()
         return;
     const QString target = drops->area(QStringLiteral("second"));
     const QString inner = target + QStringLiteral("/inner");
-    auto *dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
+    const DirView *dirView = fixture.dirView;
     const auto unfolded = [=](const QString &path) {
         return
             [=] { return drops->sawDragOver(path) && dirView->isExpanded(folders->index(path)); };
@@ -169,8 +162,7 @@ void TestBusyFolderDrop::heldDragUnfoldsFolderAfterFolder()
     bool removed = false;
 
     PointerScript script(*input);
-    scriptCatalogueDragStart(script, *window, velkView, design);
-    script.glideTo([=] { return drops->spot(target); }, 12);
+    scriptDragTowards(script, design, target);
     script.moveUntil([=] { return drops->spot(target); },
                      [&] {
                          if (!drops->sawDragOver(target))

@@ -45,7 +45,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void dropOverADifferingFileAsks_data();
     void dropOverADifferingFileAsks();
@@ -60,10 +59,10 @@ private:
     QStringList targetTree() const;
 
     std::unique_ptr<XTestInput> input;
-    QString storeFolder;
-    std::unique_ptr<MainWindow> window;
+    FixtureWindow fixture;
+    MainWindow *window = nullptr;
     VELKView *velkView = nullptr;
-    std::unique_ptr<FolderTreeDrops> drops;
+    FolderTreeDrops *drops = nullptr;
     QHash<QString, QByteArray> expectedMlt; // by design name
     QString target;
     QString questionText; // of the last question asked
@@ -77,18 +76,11 @@ void TestExistingFilesDrop::initTestCase()
         expectedMlt.insert(QString::fromLatin1(design.name),
                            MltReference::mltOf(fixtureRecords(design.seed, design.distinct)));
     }
-    storeFolder = storeFolderOfThisRun();
-    QDir(storeFolder).removeRecursively();
-    QVERIFY(fixtureStore().writeTo(storeFolder));
-
-    window = std::make_unique<MainWindow>(storeFolder);
-    velkView = window->findChild<VELKView *>(QStringLiteral("velkView"));
-    auto *dirView = window->findChild<DirView *>(QStringLiteral("dirView"));
-    QVERIFY(velkView && dirView);
-    drops = std::make_unique<FolderTreeDrops>(dirView);
-    window->resize(1200, 700);
-    QStringList catalogue;
-    QVERIFY(showExpanded(*window, catalogue));
+    const QString notShown = fixture.show();
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
+    window = fixture.window.get();
+    velkView = fixture.velkView;
+    drops = fixture.drops.get();
 }
 
 // A fresh drop area with the target folder in it, shown in the folder tree.
@@ -108,14 +100,6 @@ void TestExistingFilesDrop::cleanup()
     }
     drops->removeArea();
     QVERIFY2(warnings.isEmpty(), qPrintable(QStringLiteral("still shown: ") + warnings));
-}
-
-void TestExistingFilesDrop::cleanupTestCase()
-{
-    drops.reset();
-    window.reset();
-    if (!storeFolder.isEmpty())
-        QDir(storeFolder).removeRecursively();
 }
 
 QMessageBox *TestExistingFilesDrop::question() const
