@@ -33,6 +33,9 @@ private slots:
 private:
     // Adds to script a drag of the catalogue item at design that glides to the folder target.
     void scriptDragTowards(PointerScript &script, const QString &design, const QString &target);
+    // Adds the release and the drag's end to script, and plays it; a step that fails fails the
+    // test function.
+    void releaseAndPlay(PointerScript &script);
 
     std::unique_ptr<XTestInput> input;
     FixtureWindow fixture;
@@ -58,6 +61,16 @@ void TestBusyFolderDrop::initTestCase()
 void TestBusyFolderDrop::cleanup()
 {
     drops->removeArea();
+}
+
+void TestBusyFolderDrop::releaseAndPlay(PointerScript &script)
+{
+    script.releaseButton();
+    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
+                     QStringLiteral("the drag ends"));
+    script.start();
+    QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
+    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
 }
 
 void TestBusyFolderDrop::scriptDragTowards(PointerScript &script, const QString &design,
@@ -125,12 +138,9 @@ void TestBusyFolderDrop::heldDragLandsWhereTheHandRests()
             return changeShown();
         },
         QStringLiteral("the folder tree shows the folders made and removed beside \"second\""));
-    script.releaseButton();
-    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
-                     QStringLiteral("the drag ends"));
-    script.start();
-    QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
-    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+    releaseAndPlay(script);
+    if (QTest::currentTestFailed())
+        return;
 
     QStringList tree{QStringLiteral("second/"), QStringLiteral("second/Compact galley.mlt"),
                      QStringLiteral("third/")};
@@ -176,12 +186,9 @@ void TestBusyFolderDrop::heldDragUnfoldsFolderAfterFolder()
     script.glideTo([=] { return drops->spot(inner); }, 4);
     script.moveUntil([=] { return drops->spot(inner); }, unfolded(inner),
                      QStringLiteral("\"inner\" unfolds under the drag"));
-    script.releaseButton();
-    script.waitUntil([this] { return !isCatalogueDragRunning(velkView); },
-                     QStringLiteral("the drag ends"));
-    script.start();
-    QTRY_VERIFY_WITH_TIMEOUT(script.isFinished(), 60000);
-    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+    releaseAndPlay(script);
+    if (QTest::currentTestFailed())
+        return;
 
     QTRY_COMPARE(FolderTree::linesOf(drops->area(), FolderTree::Files::PathsOnly),
                  (QStringList{"second/", "second/inner/", "second/inner/Herb bed.mlt",
