@@ -170,7 +170,6 @@ bool DragPayload::readValue(Value &value)
 // is made room for before that is known, however many gigabytes it names.
 bool DragPayload::readName(QString &name)
 {
-    const qsizetype at = readAt;
     quint32 count = 0;
     if (!readValue(count))
         return false;
@@ -178,14 +177,19 @@ bool DragPayload::readName(QString &name)
         damaged = true;
         return false;
     }
-    decodeName(bytes, at, name);
+    decodeUnits(bytes.constData() + readAt, count, name);
     readAt += count == NullNameCount ? 0 : qsizetype(count);
     return true;
 }
 
 void DragPayload::decodeName(const QByteArray &payload, qsizetype at, QString &name)
 {
-    const auto count = qFromLittleEndian<quint32>(payload.constData() + at);
+    decodeUnits(payload.constData() + at + qsizetype(sizeof(quint32)),
+                qFromLittleEndian<quint32>(payload.constData() + at), name);
+}
+
+void DragPayload::decodeUnits(const char *units, quint32 count, QString &name)
+{
     if (count == NullNameCount) {
         name = QString();
     } else if (count == 0) {
@@ -195,8 +199,7 @@ void DragPayload::decodeName(const QByteArray &payload, qsizetype at, QString &n
             name.truncate(0);
     } else {
         name.resize(qsizetype(count / 2));
-        qFromLittleEndian<char16_t>(payload.constData() + at + qsizetype(sizeof count),
-                                    qsizetype(count / 2), name.data());
+        qFromLittleEndian<char16_t>(units, qsizetype(count / 2), name.data());
     }
 }
 

@@ -106,6 +106,8 @@ private:
     bool readName(QString &name);
     // Decodes the name whose count begins at at, checked by readName() before.
     static void decodeName(const QByteArray &payload, qsizetype at, QString &name);
+    // Decodes a name of count bytes (NullNameCount: the null string) of UTF-16 at units.
+    static void decodeUnits(const char *units, quint32 count, QString &name);
     template<typename Item>
     static bool isDesign(const Item *item)
     {
