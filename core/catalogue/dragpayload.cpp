@@ -3,13 +3,6 @@
 #include <QMimeData>
 #include <QtEndian>
 
-namespace {
-
-// The byte count that QDataStream's string form gives a null string.
-constexpr quint32 NullNameCount = 0xffffffff;
-
-} // namespace
-
 const QString DragPayload::mimeType = QStringLiteral("velk/mlt");
 const QString DragPayload::emptyMimeType = QStringLiteral("velk/empty");
 
@@ -27,6 +20,8 @@ DragPayload::DragPayload(const QByteArray &payload)
 
 namespace {
 
+// The byte count that QDataStream's string form gives a null string.
+constexpr quint32 NullNameCount = 0xffffffff;
 constexpr qsizetype FlagSize = sizeof(qint16);
 constexpr qsizetype CountSize = sizeof(quint32);
 constexpr qsizetype DesignValuesSize = sizeof(qint32) + sizeof(qint64);
