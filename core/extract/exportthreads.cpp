@@ -32,9 +32,10 @@ struct Pool
 
 // A thread's heap grows by at least this much at a time. glibc otherwise grows the heap of a
 // thread other than the first by the page it lacks, with an mprotect each, which holds the
-// process's memory map against the page faults of every other thread: a plan of 100,000 files
-// grew its heap in some 1,600 steps. The memory is only reserved until it is touched. This
-// holds for the whole process (mallopt), and is set once, before the first export thread.
+// process's memory map against the page faults of every other thread; a plan names every file
+// on one thread (bench/results/2026-12-20-index-into-payload.md). The memory is only reserved
+// until it is touched. This holds for the whole process (mallopt), and is set once, before the
+// first export thread.
 constexpr int HeapGrowth = 16 * 1024 * 1024;
 
 // Never destroyed: idle threads may still wait on it when the process ends.
