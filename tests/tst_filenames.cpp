@@ -11,6 +11,7 @@
 #include "dragpayload.h"
 #include "exportfixture.h"
 #include "exportjob.h"
+#include "filedescriptor.h"
 #include "folderattributes.h"
 #include "nameclaims.h"
 
@@ -56,12 +57,39 @@ class CasefoldedFolders : public FolderAttributes
 {
 public:
     QSet<QByteArray> folders;
+    mutable QSet<QByteArray> asked; // the folders whose flags were read
 
     bool read(int handle, int &flags) const override
     {
+        asked.insert(identityOf(handle));
         flags = folders.contains(identityOf(handle)) ? FS_CASEFOLD_FL : 0;
         return true;
     }
+};
+
+// A tmpfs of its own (which keeps the casefold flag folder by folder, as ext4 does), mounted
+// on a new folder, for as long as it lives.
+struct TmpfsMount
+{
+    explicit TmpfsMount(const QString &root)
+        : root(root)
+    {
+        if (::geteuid() != 0) {
+            problem = QStringLiteral("mounting a tmpfs needs root");
+        } else if (!QDir().mkpath(root)
+                   || ::mount("tmpfs", QFile::encodeName(root).constData(), "tmpfs", 0, nullptr)
+                       != 0) {
+            problem = qt_error_string(errno);
+        }
+    }
+    ~TmpfsMount()
+    {
+        if (problem.isEmpty())
+            ::umount2(QFile::encodeName(root).constData(), MNT_DETACH);
+    }
+
+    const QString root;
+    QString problem; // why it could not be mounted
 };
 
 // The entries of the hidden folders in which NameClaims has the file system compare names.
@@ -99,6 +127,8 @@ private slots:
     void folderNames();
     void caseFoldingByFolder_data();
     void caseFoldingByFolder();
+    void madeFolderFoldsAsItsParent_data();
+    void madeFolderFoldsAsItsParent();
 
 private:
     struct Card
@@ -311,18 +341,11 @@ void TestFileNames::caseFoldingByFolder()
 {
     QFETCH(bool, outerFolds);
     QFETCH(bool, innerFolds);
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs needs root");
-    const QString root = work.filePath(QStringLiteral("tmpfs"));
-    QVERIFY(QDir().mkpath(root));
-    QVERIFY2(::mount("tmpfs", QFile::encodeName(root).constData(), "tmpfs", 0, nullptr) == 0,
-             qPrintable(qt_error_string(errno)));
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{root};
-    const QStringList paths{root + QStringLiteral("/outer"), root + QStringLiteral("/outer/inner")};
+    const TmpfsMount tmpfs(work.filePath(QStringLiteral("tmpfs")));
+    if (!tmpfs.problem.isEmpty())
+        QSKIP(qPrintable(tmpfs.problem));
+    const QStringList paths{tmpfs.root + QStringLiteral("/outer"),
+                            tmpfs.root + QStringLiteral("/outer/inner")};
     QVERIFY(QDir().mkpath(paths[1]));
     const auto open = [&](int folder) {
         return ::open(QFile::encodeName(paths[folder]).constData(),
@@ -354,6 +377,58 @@ void TestFileNames::caseFoldingByFolder()
         ::close(handle);
     QCOMPARE(namesIn(paths[0]), QStringList{"inner"});
     QCOMPARE(namesIn(paths[1]), QStringList());
+}
+
+void TestFileNames::madeFolderFoldsAsItsParent_data()
+{
+    QTest::addColumn<bool>("parentFolds");
+
+    QTest::newRow("made in a casefold folder") << true;
+    QTest::newRow("made in a folder without") << false;
+}
+
+// A folder made just now in a folder on tmpfs compares names as that folder does, as the
+// casefold flag it inherits says, without its own flag being read: in a casefold one a name is
+// taken in its hidden folder, and in one without, byte for byte with no handle on it.
+void TestFileNames::madeFolderFoldsAsItsParent()
+{
+    QFETCH(bool, parentFolds);
+    const TmpfsMount tmpfs(work.filePath(QStringLiteral("made")));
+    if (!tmpfs.problem.isEmpty())
+        QSKIP(qPrintable(tmpfs.problem));
+    const QString inner = tmpfs.root + QStringLiteral("/inner");
+    const FileDescriptor parent(
+        ::open(QFile::encodeName(tmpfs.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(parent);
+    CasefoldedFolders attributes;
+    if (parentFolds)
+        attributes.folders.insert(identityOf(parent.get()));
+    QCOMPARE(::mkdirat(parent.get(), "inner", 0777), 0);
+    const FileDescriptor made(
+        ::open(QFile::encodeName(inner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(made);
+    {
+        NameClaims claims(parent.get(), attributes);
+        QCOMPARE(claims.madeIn(parent.get(), identityOf(parent.get()), 0, identityOf(made.get())),
+                 parentFolds);
+        int error = 0;
+        const FileDescriptor handle(parentFolds ? ::dup(made.get()) : -1);
+        QCOMPARE(claims.claim(handle.get(), identityOf(made.get()), 1, QStringLiteral("Gear"),
+                              FileSystemNaming::of(made.get()), error),
+                 QByteArray("Gear.mlt"));
+        QCOMPARE(claims.claim(handle.get(), identityOf(made.get()), 1, QStringLiteral("Gear"),
+                              FileSystemNaming::of(made.get()), error),
+                 QByteArray("Gear (2).mlt"));
+        const QStringList folded{"Gear (2).mlt", "Gear.mlt"};
+        QCOMPARE(standInEntries(inner), parentFolds ? folded : QStringList());
+        QVERIFY(!attributes.asked.contains(identityOf(made.get())));
+        claims.release([&](int folder) {
+            return ::open(QFile::encodeName(folder == 0 ? tmpfs.root : inner).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        });
+    }
+    QCOMPARE(namesIn(tmpfs.root), QStringList{"inner"});
+    QCOMPARE(namesIn(inner), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

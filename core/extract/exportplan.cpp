@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -27,16 +28,32 @@ QString reasonOf(int error)
     return SystemError::text(error);
 }
 
-// The folder's device and inode, as bytes for a hash key.
-QByteArray identityOf(int handle)
+// The device and inode of status, as bytes for a hash key.
+QByteArray identityOf(const struct stat &status)
 {
-    struct stat status;
-    if (::fstat(handle, &status) != 0)
-        return QByteArray();
     QByteArray identity(sizeof status.st_dev + sizeof status.st_ino, Qt::Uninitialized);
     memcpy(identity.data(), &status.st_dev, sizeof status.st_dev);
     memcpy(identity.data() + sizeof status.st_dev, &status.st_ino, sizeof status.st_ino);
     return identity;
+}
+
+// The open folder's identity, or none.
+QByteArray identityOf(int handle)
+{
+    struct stat status;
+    return ::fstat(handle, &status) == 0 ? identityOf(status) : QByteArray();
+}
+
+// The identity of the folder name inside the open folder parent, looked at without following
+// a link; error is ELOOP for a link and ENOTDIR for anything else but a folder.
+QByteArray identityOf(int parent, const QByteArray &name, int &error)
+{
+    struct stat status;
+    if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    else if (!S_ISDIR(status.st_mode))
+        error = S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
+    return error == 0 ? identityOf(status) : QByteArray();
 }
 
 } // namespace
@@ -251,14 +268,6 @@ void ExportPlan::leaveFolder()
         currentFolder = enclosingFolders.back();
         enclosingFolders.pop_back();
     }
-    // Entries go into it again: opened again, or failed with the reason it cannot be.
-    Folder &folder = placedFolders[size_t(currentFolder)];
-    if (onDisk && handleOf(currentFolder) < 0 && folder.failure.isEmpty() && !folder.missing) {
-        QString failure;
-        folder.handle.reset(openFolder(currentFolder, failure));
-        const std::lock_guard<std::shared_mutex> writing(folderLock);
-        folder.failure = failure;
-    }
     followsFolderEntry = true;
 }
 
@@ -272,18 +281,33 @@ int ExportPlan::handleOf(int folder) const
     return folder == DropFolder ? dropHandle : placedFolders[size_t(folder)].handle.get();
 }
 
+int ExportPlan::openedHandle(int folder)
+{
+    Folder &placed = placedFolders[size_t(folder)];
+    if (onDisk && folder != DropFolder && !placed.handle && placed.failure.isEmpty()
+        && !placed.missing) {
+        QString failure;
+        placed.handle.reset(openFolder(folder, failure));
+        const std::lock_guard<std::shared_mutex> writing(folderLock);
+        placed.failure = failure;
+    }
+    return handleOf(folder);
+}
+
 bool ExportPlan::takesEntries(int folder) const
 {
-    return onDisk ? handleOf(folder) >= 0 : placedFolders[size_t(folder)].failure.isEmpty();
+    return placedFolders[size_t(folder)].failure.isEmpty();
 }
 
 void ExportPlan::addDesign(const DragPayload::Entry &design, qint64 sequence)
 {
     followsFolderEntry = false;
-    const int handle = handleOf(currentFolder);
     const bool missing = placedFolders[size_t(currentFolder)].missing;
     if (missing && making == Making::NothingPlanningMissing)
         return;
+    const int handle = placedFolders[size_t(currentFolder)].namedUnopened
+        ? -1
+        : openedHandle(currentFolder);
     const PlacedFolder &place = placement[size_t(currentFolder)];
     const QString component = place.naming.component(pathComponent(design.name));
     const auto fail = [&](const QString &reason) {
@@ -346,28 +370,31 @@ QByteArray ExportPlan::numberedName(const File &file, int n) const
 }
 
 // Makes the folder name inside parent, or takes the one that is there, and opens it without
-// following a link. Returns the new folder's index; failure says why it cannot be used, and the
+// following a link; one made just now whose names are compared byte for byte is looked at
+// without following a link and left unopened, since nothing the plan does needs it open. Returns the new folder's index; failure says why it cannot be used, and the
 // folders and designs meant for it fail for the same reason.
 int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
 {
-    const int parentHandle = handleOf(parent);
+    // The parent is opened where it was not, or fails with the reason it cannot be.
+    const int parentHandle = placedFolders[size_t(parent)].missing ? -1 : openedHandle(parent);
     const qsizetype pathLength = placement[size_t(parent)].pathLength
         + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
     int error = 0;
     bool missing = false;
     bool made = false; // by this drop, just now
+    QByteArray identity;
     if (placedFolders[size_t(parent)].missing) {
         missing = true;
     } else if (!takesEntries(parent)) {
         failure = placedFolders[size_t(parent)].failure;
     } else if (!onDisk && pathLength < PATH_MAX) {
         const PlacedFolder &place = placement[size_t(parent)];
-        const QByteArray identity = name.isEmpty() ? place.identity : place.identity + name + '/';
+        const QByteArray byPath = name.isEmpty() ? place.identity : place.identity + name + '/';
         const FileSystemNaming naming = place.naming; // a copy: placement grows
         const std::lock_guard<std::shared_mutex> writing(folderLock);
         placedFolders.emplace_back();
-        placement.push_back({parent, name, pathLength, identity, naming});
+        placement.push_back({parent, name, pathLength, byPath, naming});
         return int(placedFolders.size() - 1);
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
@@ -382,7 +409,7 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
             error = 0;
     } else if (::mkdirat(parentHandle, name.constData(), 0777) == 0) {
         made = true;
-        handle = FolderOpening::inside(parentHandle, name, error);
+        identity = identityOf(parentHandle, name, error);
     } else if (errno != EEXIST) {
         error = errno;
     } else {
@@ -390,24 +417,32 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     }
     if (error != 0)
         failure = FolderOpening::failureText(error);
-    const int opened = handle.get();
-    // A folder that a survey finds missing is told by its place, and named as its parent is.
+    // A folder that a survey finds missing is told by its place, and named as its parent is;
+    // so is one made just now, which lies on its parent's file system.
     const PlacedFolder &inParent = placement[size_t(parent)];
-    QByteArray identity;
     FileSystemNaming naming;
+    bool namedUnopened = false;
     if (missing) {
         identity = inParent.identity + (name.isEmpty() ? QByteArray() : '/' + name);
         naming = inParent.naming;
-    } else if (opened >= 0) {
-        identity = identityOf(opened);
-        naming = namingOf(opened, identity);
+    } else if (made && error == 0) {
+        naming = inParent.naming;
+        namedUnopened = !fileNames.madeIn(parentHandle, inParent.identity, parent, identity);
+        if (!namedUnopened)
+            handle = FolderOpening::inside(parentHandle, name, error);
+        if (error != 0)
+            failure = FolderOpening::failureText(error);
+    } else if (handle) {
+        identity = identityOf(handle.get());
+        naming = namingOf(handle.get(), identity);
     }
+    const int opened = handle.get();
     {
         const std::lock_guard<std::shared_mutex> writing(folderLock);
-        placedFolders.push_back({std::move(handle), failure, missing});
+        placedFolders.push_back({std::move(handle), failure, missing, namedUnopened});
         placement.push_back({parent, name, pathLength, identity, naming});
     }
-    if (opened >= 0 && made)
+    if (made && failure.isEmpty())
         leftovers.madeEmpty(identity);
     else if (opened >= 0 && making == Making::Folders)
         leftovers.removeIn(opened, identity);

@@ -32,7 +32,12 @@
 // of the folders it lies in are held open: a folder further up that entries go back into, and
 // the folder of each batch of files that the writers write, is opened again by its path beneath
 // the drop folder, through no link, so that a drop holds a few handles however many folders it
-// makes and however deep they nest (a desktop session may hold 1024). Every name is made one
+// makes and however deep they nest (a desktop session may hold 1024). A folder is opened only
+// where the plan needs it: to make folders in it, or to claim names where the file system
+// compares them. A folder that the drop makes compares names as the folder it is made in does
+// (it inherits the casefold flag): where that is byte for byte, its files are named without it
+// being opened, so that a drop of many small folders costs the plan a mkdirat and an fstatat
+// for each. Every name is made one
 // that the folder's file system takes (see FileSystemNaming): on a card's, the characters it
 // refuses become "_", and a name too long is shortened. Within one drop a file name is used
 // once per folder, as the folder's file system compares names (see NameClaims): a later design
@@ -159,6 +164,7 @@ private:
         FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
         QString failure;      // why the folder could not be made or opened again, when it could not
         bool missing = false; // a survey's: not there yet
+        bool namedUnopened = false; // made by this drop, its names compared byte for byte
     };
 
     struct PlacedFolder
@@ -181,6 +187,9 @@ private:
     int makeFolder(int parent, const QByteArray &name, QString &failure);
     // The open handle of the folder, or -1.
     int handleOf(int folder) const;
+    // The folder's handle, opened again by its path where it is not open; -1 where it is
+    // missing or failed, or cannot be opened, which then fails it.
+    int openedHandle(int folder);
     // Whether entries can go into the folder: it is open, or, in no folder, did not fail.
     bool takesEntries(int folder) const;
     // The naming of the folder's file system, asked once for each device of the drop.

@@ -177,6 +177,21 @@ bool NameClaims::claimFolder(int handle, const QByteArray &identity, int folder,
     return take(handle, identity, folder, name + '/') != EEXIST;
 }
 
+bool NameClaims::madeIn(int parentHandle, const QByteArray &parentIdentity, int parentFolder,
+                        const QByteArray &identity)
+{
+    if (dropFolder < 0)
+        return false;
+    int error = 0;
+    const bool parentFolds = folds(parentHandle, parentIdentity, parentFolder,
+                                   claimsIn(parentIdentity), error);
+    // Where the parent could not be asked, the new folder is asked itself as it takes a name.
+    if (error != 0)
+        return true;
+    claimsIn(identity).folds = parentFolds;
+    return parentFolds;
+}
+
 void NameClaims::release(const std::function<int(int)> &openFolder)
 {
     heldFolder = -1;

@@ -78,6 +78,14 @@ public:
     // claimed there before under this name, or one that the file system folds into it.
     bool claimFolder(int handle, const QByteArray &identity, int folder, const QByteArray &name);
 
+    // The folder of identity was made just now, empty, in the open folder parentHandle (of
+    // parentIdentity, the caller's number parentFolder): it compares names as its parent does,
+    // since a new folder inherits the casefold flag. Returns whether claims in it need its open
+    // handle: false where its names are compared byte for byte, so that it need not be opened
+    // to be given names (claim() with handle -1).
+    bool madeIn(int parentHandle, const QByteArray &parentIdentity, int parentFolder,
+                const QByteArray &identity);
+
     // Removes the hidden folders and the lock file; openFolder(folder) gives a new handle on a
     // folder, or -1.
     void release(const std::function<int(int folder)> &openFolder);
