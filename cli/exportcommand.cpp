@@ -494,6 +494,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
         ExportSummary summary;
         summary.exported = exportJob.designsExported();
         summary.bytes = exportJob.bytesWritten();
+        summary.skipped = exportJob.designsSkipped();
         summary.failed = int(exportJob.failures().size());
         summary.folder = CataloguePath::escapedText(toFolder);
         summary.milliseconds = milliseconds;

@@ -170,21 +170,29 @@ void TestVelkExportMessages::verboseListsEachFile()
 void TestVelkExportMessages::summaryOnATerminal_data()
 {
     QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("oneThere"); // with other content, and skipped
     QTest::addColumn<int>("designs");
 
-    QTest::newRow("designs") << "Big/Sub" << Designs;
-    QTest::newRow("nothing to write") << "Empty" << 0;
+    QTest::newRow("designs") << "Big/Sub" << false << Designs;
+    QTest::newRow("nothing to write") << "Empty" << false << 0;
+    QTest::newRow("one skipped") << "Big/Sub" << true << Designs - 1;
 }
 
-// On a terminal the export ends with a line of what it did; its progress never reads "0 of
-// 0". script(1) gives the process a terminal.
+// On a terminal the export ends with a line of what it did, with the files it skipped; its
+// progress never reads "0 of 0". script(1) gives the process a terminal.
 void TestVelkExportMessages::summaryOnATerminal()
 {
     QFETCH(QString, item);
+    QFETCH(bool, oneThere);
     QFETCH(int, designs);
 
     const QString to = work->path();
-    const QString command = QStringLiteral("'%1' --store '%2' export --to '%3' %4")
+    if (oneThere) {
+        QVERIFY(QDir(to).mkpath(QStringLiteral("Sub")));
+        QFile there(to + QStringLiteral("/Sub/D0.mlt"));
+        QVERIFY(there.open(QIODevice::WriteOnly) && there.write("other") == 5);
+    }
+    const QString command = QStringLiteral("'%1' --store '%2' export --existing skip --to '%3' %4")
                                 .arg(QStringLiteral(VELK_EXPORT), store.path(), to, item);
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -199,6 +207,7 @@ void TestVelkExportMessages::summaryOnATerminal()
                  && shown.contains(QStringLiteral(") to %1 in ").arg(to)),
              qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral(" of 0 designs")), qPrintable(shown));
+    QCOMPARE(shown.contains(QStringLiteral("; 1 skipped")), oneThere);
 }
 
 QTEST_GUILESS_MAIN(TestVelkExportMessages)
