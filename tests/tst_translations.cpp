@@ -1,7 +1,8 @@
 // The shipped languages: every string of the code has a finished translation in each .ts of
-// translations/, with the same placeholders; both programs speak German and French as the
-// locale asks; Qt's own dialog buttons are in German; and velk-export's counts on a terminal
-// are grouped as the locale groups them.
+// translations/, with the same placeholders, and every count has its English forms; both
+// programs speak German and French as the locale asks, counts in each language's plural
+// (French "0 modèle", German "0 Entwürfe"); Qt's own dialog buttons are in German; and
+// velk-export's counts on a terminal are grouped as the locale groups them.
 
 #include "storewriter.h"
 #include "translations.h"
@@ -23,7 +24,7 @@ struct Message
 {
     QString context;
     QString source;
-    QString translation;
+    QStringList translations; // one, or a count's forms
     bool finished = false;
 };
 
@@ -47,9 +48,18 @@ QList<Message> messagesOf(const QString &tsPath)
         } else if (xml.name() == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
-            const QStringView type = xml.attributes().value(QLatin1String("type"));
-            message.translation = xml.readElementText();
-            message.finished = type.isEmpty() && !message.translation.isEmpty();
+            const bool finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+            // A count's translation holds its forms; any other, its text.
+            QString text;
+            QStringList forms;
+            for (xml.readNext(); !xml.isEndElement(); xml.readNext()) {
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement())
+                    forms.append(xml.readElementText());
+            }
+            message.translations = forms.isEmpty() ? QStringList{text} : forms;
+            message.finished = finished && !message.translations.contains(QString());
             messages.append(message);
         }
     }
@@ -86,6 +96,13 @@ private slots:
     void qtsOwnButtonsInGerman();
     void countsGroupedOnATerminal_data();
     void countsGroupedOnATerminal();
+    void countsInTheLanguagesPlural_data();
+    void countsInTheLanguagesPlural();
+
+private:
+    // velk-export's output on a terminal of its own (script, from util-linux) in the locale,
+    // with its exit code.
+    static QString onTerminal(const QString &locale, const QString &arguments, int &exitCode);
 };
 
 void TestTranslations::everyStringIsTranslated_data()
@@ -107,10 +124,15 @@ void TestTranslations::everyStringIsTranslated()
     const QString fresh = work.filePath(QStringLiteral("fresh.ts"));
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(VELK_SOURCE_DIR));
-    lupdate.start(QStringLiteral(LUPDATE),
-                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-                   QStringLiteral("core"), QStringLiteral("widgets"), QStringLiteral("cli"),
-                   QStringLiteral("app"), QStringLiteral("-ts"), fresh});
+    QStringList arguments{QStringLiteral("-silent"), QStringLiteral("-locations"),
+                          QStringLiteral("none")};
+    // English gives only the forms of counts.
+    if (ts.endsWith(QLatin1String("/velk_en.ts")))
+        arguments.append(QStringLiteral("-pluralonly"));
+    arguments += QStringList{QStringLiteral("core"), QStringLiteral("widgets"),
+                             QStringLiteral("cli"),  QStringLiteral("app"),
+                             QStringLiteral("-ts"),  fresh};
+    lupdate.start(QStringLiteral(LUPDATE), arguments);
     QVERIFY(lupdate.waitForFinished(60000));
     QCOMPARE(lupdate.exitCode(), 0);
 
@@ -125,8 +147,13 @@ void TestTranslations::everyStringIsTranslated()
         const auto it = shipped.constFind(keyOf(message));
         if (it == shipped.constEnd() || !it->finished)
             missing.append(keyOf(message));
-        else if (placeholdersOf(it->translation) != placeholdersOf(message.source))
-            mismatched.append(keyOf(message) + QLatin1String(" -> ") + it->translation);
+        else if (std::any_of(it->translations.cbegin(), it->translations.cend(),
+                             [&](const QString &translation) {
+                                 return placeholdersOf(translation)
+                                     != placeholdersOf(message.source);
+                             }))
+            mismatched.append(keyOf(message) + QLatin1String(" -> ")
+                              + it->translations.join(QLatin1String(" | ")));
     }
     QVERIFY2(missing.isEmpty(),
              qPrintable(QStringLiteral("%1 strings without a translation in %2:\n  %3")
@@ -208,21 +235,92 @@ void TestTranslations::countsGroupedOnATerminal()
     QVERIFY(writer.writeTo(work.filePath(QStringLiteral("store"))));
     QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
 
+    int exitCode = -1;
+    const QString output = onTerminal(locale,
+                                      QStringLiteral("--store '%1' export --to '%2' --all")
+                                          .arg(work.filePath(QStringLiteral("store")),
+                                               work.filePath(QStringLiteral("out"))),
+                                      exitCode);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(output.contains(said), qPrintable(output));
+}
+
+void TestTranslations::countsInTheLanguagesPlural_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("said");
+    const QString english = QStringLiteral("en_GB.UTF-8");
+    const QString french = QStringLiteral("fr_FR.UTF-8");
+    const QString german = QStringLiteral("de_DE.UTF-8");
+    QTest::newRow("English, one") << english << "G/One"
+                                  << "Exported 1 design (";
+    QTest::newRow("English, two") << english << "G/Two"
+                                  << "Exported 2 designs (";
+    QTest::newRow("English, none") << english << "G/Kept"
+                                   << "Exported 0 designs (";
+    QTest::newRow("English, skipped") << english << "G/Kept"
+                                      << "; 1 skipped";
+    QTest::newRow("French, none") << french << "G/Kept"
+                                  << "Export de 0 modèle (";
+    QTest::newRow("French, one") << french << "G/One"
+                                 << "Export de 1 modèle (";
+    QTest::newRow("French, two") << french << "G/Two"
+                                 << "Export de 2 modèles (";
+    QTest::newRow("German, none") << german << "G/Kept"
+                                  << "0 Entwürfe (";
+    QTest::newRow("German, one") << german << "G/One"
+                                 << "1 Entwurf (";
+    QTest::newRow("a language without a file") << QStringLiteral("es_ES.UTF-8") << "G/One"
+                                               << "Exported 1 design (";
+}
+
+// The summary of an export of none, one and two designs: the one that is there already with
+// other content is skipped.
+void TestTranslations::countsInTheLanguagesPlural()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, item);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    StoreWriter writer;
+    const QList<ComponentRecord> records{{0, 1, 2, 3, 4, 5, 0}};
+    writer.addDesign("G", "One", "A", records);
+    writer.addDesign("G", "Two", "B", records);
+    writer.addDesign("G", "Two", "C", records);
+    writer.addDesign("G", "Kept", "K", records);
+    QVERIFY(writer.writeTo(work.filePath(QStringLiteral("store"))));
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("out/Kept")));
+    QFile kept(work.filePath(QStringLiteral("out/Kept/K.mlt")));
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("other") == 5);
+    kept.close();
+
+    int exitCode = -1;
+    const QString output =
+        onTerminal(locale,
+                   QStringLiteral("--store '%1' export --existing skip --to '%2' '%3'")
+                       .arg(work.filePath(QStringLiteral("store")),
+                            work.filePath(QStringLiteral("out")), item),
+                   exitCode);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(output.contains(said), qPrintable(output));
+}
+
+QString TestTranslations::onTerminal(const QString &locale, const QString &arguments, int &exitCode)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     QProcess terminal;
     terminal.setProcessEnvironment(environment);
-    const QString command = QStringLiteral("'%1' --store '%2' export --to '%3' --all")
-                                .arg(QStringLiteral(VELK_EXPORT),
-                                     work.filePath(QStringLiteral("store")),
-                                     work.filePath(QStringLiteral("out")));
     terminal.start(QStringLiteral("script"),
-                   {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
-    QVERIFY(terminal.waitForFinished(60000));
-    QCOMPARE(terminal.exitCode(), 0);
-    const QString output = QString::fromUtf8(terminal.readAllStandardOutput());
-    QVERIFY2(output.contains(said), qPrintable(output));
+                   {QStringLiteral("-qec"),
+                    QStringLiteral("'%1' %2").arg(QStringLiteral(VELK_EXPORT), arguments),
+                    QStringLiteral("/dev/null")});
+    if (!terminal.waitForFinished(60000))
+        return QString();
+    exitCode = terminal.exitCode();
+    return QString::fromUtf8(terminal.readAllStandardOutput());
 }
 
 QTEST_MAIN(TestTranslations)

@@ -120,11 +120,18 @@
     </message>
     <message>
         <source>1 match</source>
-        <translation>1 Treffer</translation>
+        <translation type="vanished">1 Treffer</translation>
     </message>
     <message>
         <source>%L1 matches</source>
-        <translation>%L1 Treffer</translation>
+        <translation type="vanished">%L1 Treffer</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln match(es)</source>
+        <translation>
+            <numerusform>%Ln Treffer</numerusform>
+            <numerusform>%Ln Treffer</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -157,11 +164,11 @@
     </message>
     <message>
         <source>1 file in %1 already exists with other content.</source>
-        <translation>1 Datei in %1 ist bereits mit anderem Inhalt vorhanden.</translation>
+        <translation type="vanished">1 Datei in %1 ist bereits mit anderem Inhalt vorhanden.</translation>
     </message>
     <message>
         <source>%1 files in %2 already exist with other content.</source>
-        <translation>%1 Dateien in %2 sind bereits mit anderem Inhalt vorhanden.</translation>
+        <translation type="vanished">%1 Dateien in %2 sind bereits mit anderem Inhalt vorhanden.</translation>
     </message>
     <message>
         <source>and %1 more</source>
@@ -178,6 +185,13 @@
     <message>
         <source>&amp;Skip Them</source>
         <translation>&amp;Überspringen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 file(s) in %2 already exist(s) with other content.</source>
+        <translation>
+            <numerusform>%1 Datei in %2 ist bereits mit anderem Inhalt vorhanden.</numerusform>
+            <numerusform>%1 Dateien in %2 sind bereits mit anderem Inhalt vorhanden.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -363,11 +377,11 @@ Befehle:
     <name>ExportNotice</name>
     <message>
         <source>%1 design</source>
-        <translation>%1 Entwurf</translation>
+        <translation type="vanished">%1 Entwurf</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 Entwürfe</translation>
+        <translation type="vanished">%1 Entwürfe</translation>
     </message>
     <message>
         <source>Export cancelled: %1 of %2 exported</source>
@@ -380,6 +394,13 @@ Befehle:
     <message>
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 design(s)</source>
+        <translation>
+            <numerusform>%1 Entwurf</numerusform>
+            <numerusform>%1 Entwürfe</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -434,11 +455,11 @@ Befehle:
     </message>
     <message>
         <source>1 design</source>
-        <translation>1 Entwurf</translation>
+        <translation type="vanished">1 Entwurf</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 Entwürfe</translation>
+        <translation type="vanished">%1 Entwürfe</translation>
     </message>
     <message>
         <source>%1 skipped</source>
@@ -447,6 +468,13 @@ Befehle:
     <message>
         <source>%1 failed</source>
         <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 design(s)</source>
+        <translation>
+            <numerusform>%1 Entwurf</numerusform>
+            <numerusform>%1 Entwürfe</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -697,27 +725,48 @@ Befehle:
     </message>
     <message>
         <source>1 group</source>
-        <translation>1 Gruppe</translation>
+        <translation type="vanished">1 Gruppe</translation>
     </message>
     <message>
         <source>%1 groups</source>
-        <translation>%1 Gruppen</translation>
+        <translation type="vanished">%1 Gruppen</translation>
     </message>
     <message>
         <source>1 subgroup</source>
-        <translation>1 Untergruppe</translation>
+        <translation type="vanished">1 Untergruppe</translation>
     </message>
     <message>
         <source>%1 subgroups</source>
-        <translation>%1 Untergruppen</translation>
+        <translation type="vanished">%1 Untergruppen</translation>
     </message>
     <message>
         <source>1 design</source>
-        <translation>1 Entwurf</translation>
+        <translation type="vanished">1 Entwurf</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 Entwürfe</translation>
+        <translation type="vanished">%1 Entwürfe</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n Gruppe</numerusform>
+            <numerusform>%n Gruppen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n subgroup(s)</source>
+        <translation>
+            <numerusform>%n Untergruppe</numerusform>
+            <numerusform>%n Untergruppen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n design(s)</source>
+        <translation>
+            <numerusform>%n Entwurf</numerusform>
+            <numerusform>%n Entwürfe</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -120,11 +120,18 @@
     </message>
     <message>
         <source>1 match</source>
-        <translation>1 résultat</translation>
+        <translation type="vanished">1 résultat</translation>
     </message>
     <message>
         <source>%L1 matches</source>
-        <translation>%L1 résultats</translation>
+        <translation type="vanished">%L1 résultats</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln match(es)</source>
+        <translation>
+            <numerusform>%Ln résultat</numerusform>
+            <numerusform>%Ln résultats</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -157,11 +164,11 @@
     </message>
     <message>
         <source>1 file in %1 already exists with other content.</source>
-        <translation>1 fichier de %1 existe déjà avec un autre contenu.</translation>
+        <translation type="vanished">1 fichier de %1 existe déjà avec un autre contenu.</translation>
     </message>
     <message>
         <source>%1 files in %2 already exist with other content.</source>
-        <translation>%1 fichiers de %2 existent déjà avec un autre contenu.</translation>
+        <translation type="vanished">%1 fichiers de %2 existent déjà avec un autre contenu.</translation>
     </message>
     <message>
         <source>and %1 more</source>
@@ -178,6 +185,13 @@
     <message>
         <source>&amp;Skip Them</source>
         <translation>&amp;Ignorer</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 file(s) in %2 already exist(s) with other content.</source>
+        <translation>
+            <numerusform>%1 fichier de %2 existe déjà avec un autre contenu.</numerusform>
+            <numerusform>%1 fichiers de %2 existent déjà avec un autre contenu.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -363,11 +377,11 @@ Commandes :
     <name>ExportNotice</name>
     <message>
         <source>%1 design</source>
-        <translation>%1 modèle</translation>
+        <translation type="vanished">%1 modèle</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 modèles</translation>
+        <translation type="vanished">%1 modèles</translation>
     </message>
     <message>
         <source>Export cancelled: %1 of %2 exported</source>
@@ -380,6 +394,13 @@ Commandes :
     <message>
         <source>Open Folder</source>
         <translation>Ouvrir le dossier</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 design(s)</source>
+        <translation>
+            <numerusform>%1 modèle</numerusform>
+            <numerusform>%1 modèles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -434,11 +455,11 @@ Commandes :
     </message>
     <message>
         <source>1 design</source>
-        <translation>1 modèle</translation>
+        <translation type="vanished">1 modèle</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 modèles</translation>
+        <translation type="vanished">%1 modèles</translation>
     </message>
     <message>
         <source>%1 skipped</source>
@@ -447,6 +468,13 @@ Commandes :
     <message>
         <source>%1 failed</source>
         <translation>%1 en échec</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 design(s)</source>
+        <translation>
+            <numerusform>%1 modèle</numerusform>
+            <numerusform>%1 modèles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -697,27 +725,48 @@ Commandes :
     </message>
     <message>
         <source>1 group</source>
-        <translation>1 groupe</translation>
+        <translation type="vanished">1 groupe</translation>
     </message>
     <message>
         <source>%1 groups</source>
-        <translation>%1 groupes</translation>
+        <translation type="vanished">%1 groupes</translation>
     </message>
     <message>
         <source>1 subgroup</source>
-        <translation>1 sous-groupe</translation>
+        <translation type="vanished">1 sous-groupe</translation>
     </message>
     <message>
         <source>%1 subgroups</source>
-        <translation>%1 sous-groupes</translation>
+        <translation type="vanished">%1 sous-groupes</translation>
     </message>
     <message>
         <source>1 design</source>
-        <translation>1 modèle</translation>
+        <translation type="vanished">1 modèle</translation>
     </message>
     <message>
         <source>%1 designs</source>
-        <translation>%1 modèles</translation>
+        <translation type="vanished">%1 modèles</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n groupe</numerusform>
+            <numerusform>%n groupes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n subgroup(s)</source>
+        <translation>
+            <numerusform>%n sous-groupe</numerusform>
+            <numerusform>%n sous-groupes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n design(s)</source>
+        <translation>
+            <numerusform>%n modèle</numerusform>
+            <numerusform>%n modèles</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -5,8 +5,7 @@
 QString ExportSummary::line(const QLocale &locale) const
 {
     QString text = tr("Exported %1 (%2) to %3 in %4 s")
-                       .arg(exported == 1 ? tr("1 design")
-                                          : tr("%1 designs").arg(locale.toString(exported)),
+                       .arg(tr("%1 design(s)", nullptr, exported).arg(locale.toString(exported)),
                             locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat), folder,
                             locale.toString(double(milliseconds) / 1000.0, 'f', 1));
     QStringList others;

@@ -221,7 +221,7 @@ void CatalogueFind::showCount()
     else if (shown >= 0)
         count->setText(tr("%L1 of %L2").arg(shown + 1).arg(matches.size()));
     else
-        count->setText(matches.size() == 1 ? tr("1 match") : tr("%L1 matches").arg(matches.size()));
+        count->setText(tr("%Ln match(es)", nullptr, int(matches.size())));
 }
 
 // The field's keys are taken before any shortcut of the view's can claim them.

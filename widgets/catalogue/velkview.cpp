@@ -54,13 +54,12 @@ QString dragLabelOf(const QList<QTreeWidgetItem *> &items)
     if (kinds == 1)
         return VELKView::tr("%1 and %2 more").arg(items.first()->text(0)).arg(items.size() - 1);
     QStringList counts;
-    const auto count = [&counts](int n, const QString &one, const QString &many) {
-        if (n > 0)
-            counts.append(n == 1 ? one : many.arg(n));
-    };
-    count(groups, VELKView::tr("1 group"), VELKView::tr("%1 groups"));
-    count(subgroups, VELKView::tr("1 subgroup"), VELKView::tr("%1 subgroups"));
-    count(designs, VELKView::tr("1 design"), VELKView::tr("%1 designs"));
+    if (groups > 0)
+        counts.append(VELKView::tr("%n group(s)", nullptr, groups));
+    if (subgroups > 0)
+        counts.append(VELKView::tr("%n subgroup(s)", nullptr, subgroups));
+    if (designs > 0)
+        counts.append(VELKView::tr("%n design(s)", nullptr, designs));
     return counts.join(QStringLiteral(", "));
 }
 

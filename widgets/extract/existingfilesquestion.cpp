@@ -23,9 +23,8 @@ std::optional<ExportRequest> ExistingFilesQuestion::ask(QWidget *window,
     const QString folder = QDir::toNativeSeparators(request.destination());
     const qsizetype count = differing.size();
     QMessageBox box(QMessageBox::Question, tr("VELK Extractor"),
-                    count == 1 ? tr("1 file in %1 already exists with other content.").arg(folder)
-                               : tr("%1 files in %2 already exist with other content.")
-                                     .arg(QLocale().toString(count), folder),
+                    tr("%1 file(s) in %2 already exist(s) with other content.", nullptr, int(count))
+                        .arg(QLocale().toString(count), folder),
                     QMessageBox::NoButton, window);
     box.setObjectName(QStringLiteral("existingFilesQuestion"));
     // A name of any length takes one line of the box: elided in its middle, from its two ends

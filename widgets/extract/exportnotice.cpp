@@ -14,9 +14,7 @@ namespace {
 
 QString designs(int count)
 {
-    const QString number = QLocale().toString(count);
-    return count == 1 ? ExportNotice::tr("%1 design").arg(number)
-                      : ExportNotice::tr("%1 designs").arg(number);
+    return ExportNotice::tr("%1 design(s)", nullptr, count).arg(QLocale().toString(count));
 }
 
 // The home folder shows as "~", as shells and file managers show it.
