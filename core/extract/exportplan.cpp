@@ -371,12 +371,13 @@ QByteArray ExportPlan::numberedName(const File &file, int n) const
 
 // Makes the folder name inside parent, or takes the one that is there, and opens it without
 // following a link; one made just now whose names are compared byte for byte is looked at
-// without following a link and left unopened, since nothing the plan does needs it open. Returns the new folder's index; failure says why it cannot be used, and the
-// folders and designs meant for it fail for the same reason.
+// without following a link and left unopened, since nothing the plan does needs it open.
+// Returns the new folder's index; failure says why it cannot be used, and the folders and
+// designs meant for it fail for the same reason.
 int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
 {
     // The parent is opened where it was not, or fails with the reason it cannot be.
-    const int parentHandle = placedFolders[size_t(parent)].missing ? -1 : openedHandle(parent);
+    const int parentHandle = openedHandle(parent);
     const qsizetype pathLength = placement[size_t(parent)].pathLength
         + (name.isEmpty() ? 0 : 1 + name.size());
     FileDescriptor handle;
