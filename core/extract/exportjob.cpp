@@ -55,6 +55,8 @@ constexpr int WriterLimit = 16;
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
 // its lock while the first is closed.
 constexpr int DescriptorsPerWriter = 3;
+// A finished plan of at least this many files is given up on an export thread.
+constexpr size_t FilesGivenUpElsewhere = 4096;
 // While the payload is planned, another writer is added where the files waiting unwritten grew
 // by this many over the last FilesPlannedForAWriter files planned since the last was added.
 constexpr size_t FilesWaitingForAWriter = 256;
@@ -113,10 +115,13 @@ QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
 
 // A plan of many files takes milliseconds to give up, a name at a time, which the calling
 // thread need not wait for: the window's would stop answering meanwhile, and the command
-// line's is on its way out. Once made, a plan holds nothing open. Where no thread can be had,
-// it is given up here.
+// line's is on its way out. Once made, a plan holds nothing open. A plan of fewer files is
+// given up here, where that costs less than handing it to a thread, and so is one that no
+// thread can be had for.
 void giveUpElsewhere(std::unique_ptr<ExportPlan> plan)
 {
+    if (plan->files().size() < FilesGivenUpElsewhere)
+        return;
     std::shared_ptr<ExportPlan> held(std::move(plan));
     ExportThreads::hand([held]() mutable { held.reset(); });
 }
