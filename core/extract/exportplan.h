@@ -26,25 +26,23 @@
 // that follows a folder entry nests inside it; an end-of-folder entry goes back to the folder
 // that contained the folder it ends. A design goes into the current folder.
 //
-// Every folder is made and entered relative to its parent's open handle, never through a
-// symbolic link: a link where a folder must go fails that folder and everything meant for it,
-// and nothing outside the drop folder changes. Only the folder that entries go into and a few
-// of the folders it lies in are held open: a folder further up that entries go back into, and
-// the folder of each batch of files that the writers write, is opened again by its path beneath
-// the drop folder, through no link, so that a drop holds a few handles however many folders it
-// makes and however deep they nest (a desktop session may hold 1024). A folder is opened only
-// where the plan needs it: to make folders in it, or to claim names where the file system
-// compares them. A folder that the drop makes compares names as the folder it is made in does
-// (it inherits the casefold flag): where that is byte for byte, its files are named without it
-// being opened, so that a drop of many small folders costs the plan a mkdirat and an fstatat
-// for each. Every name is made one
-// that the folder's file system takes (see FileSystemNaming): on a card's, the characters it
-// refuses become "_", and a name too long is shortened. Within one drop a file name is used
-// once per folder, as the folder's file system compares names (see NameClaims): a later design
-// of the same name, or of one that became the same, gets " (2)", " (3)" and so on; two folders
-// whose names became the same are one, as two of one name are. Each folder that the drop makes
-// or enters is first rid of what a killed export left in it (see Leftovers). Memory grows with
-// the payload, however deep it nests.
+// Every folder is made and entered relative to its parent's open handle, never through a symbolic
+// link: a link where a folder must go fails that folder and everything meant for it, and nothing
+// outside the drop folder changes. Only the folder that entries go into and a few of the folders it
+// lies in are held open: a folder further up that entries go back into, and the folder of each
+// batch of files that the writers write, is opened again by its path beneath the drop folder,
+// through no link, so that a drop holds a few handles however many folders it makes and however
+// deep they nest (a desktop session may hold 1024). A folder is opened only where the plan needs
+// it: to make folders in it, or to claim names where the file system compares them. A folder that
+// the drop makes compares names as the folder it is made in does (it inherits the casefold flag):
+// where that is byte for byte, its files are named without it being opened, so that a drop of many
+// small folders costs the plan a mkdirat and an fstatat for each. Every name is made one that the
+// folder's file system takes (see FileSystemNaming): on a card's, the characters it refuses become
+// "_", and a name too long is shortened. Within one drop a file name is used once per folder, as
+// the folder's file system compares names (see NameClaims): a later design of the same name, or of
+// one that became the same, gets " (2)", " (3)" and so on; two folders whose names became the same
+// are one, as two of one name are. Each folder that the drop makes or enters is first rid of what a
+// killed export left in it (see Leftovers). Memory grows with the payload, however deep it nests.
 //
 // Where files that are there already are kept (ExistingFiles::Keep), each planned file whose
 // name the folder holds an entry of already gets a second name too, numbered as a later design
@@ -161,7 +159,8 @@ public:
 private:
     struct Folder
     {
-        FileDescriptor handle; // open while it or a folder a few levels inside it takes entries
+        FileDescriptor handle; // open while the plan needs it and it or a folder a few levels
+                               // inside it takes entries
         QString failure;      // why the folder could not be made or opened again, when it could not
         bool missing = false; // a survey's: not there yet
         bool namedUnopened = false; // made by this drop, its names compared byte for byte
@@ -190,7 +189,7 @@ private:
     // The folder's handle, opened again by its path where it is not open; -1 where it is
     // missing or failed, or cannot be opened, which then fails it.
     int openedHandle(int folder);
-    // Whether entries can go into the folder: it is open, or, in no folder, did not fail.
+    // Whether entries can go into the folder: it did not fail.
     bool takesEntries(int folder) const;
     // The naming of the folder's file system, asked once for each device of the drop.
     FileSystemNaming namingOf(int handle, const QByteArray &identity);
