@@ -189,6 +189,15 @@ void FolderTreeDrops::newArea(const QStringList &folders, const QString &centre)
     QVERIFY(current->isValid());
     for (const QString &folder : folders)
         QVERIFY(QDir(current->path()).mkpath(folder));
+    // The area before this one leaves the model only once its watcher has seen it go, and its
+    // rows going then would move every row below them, the new area's among them, out from
+    // under a hand already on its way: the model lists this area alone first.
+    if (listedFolders.contains(areas.path())) {
+        const QModelIndex inAreas = this->folders->index(areas.path());
+        QTRY_VERIFY2_WITH_TIMEOUT(this->folders->rowCount(inAreas) == 1
+                                      && this->folders->index(current->path()).isValid(),
+                                  "the folder tree still lists an earlier drop area", 20000);
+    }
     show(current->path(), area(centre));
 }
 
