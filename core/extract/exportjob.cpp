@@ -118,7 +118,7 @@ QList<ExportEntry> entriesOf(const ExportPlan &plan, const ExportWriter &writer,
 // line's is on its way out. Once made, a plan holds nothing open. A plan of fewer files is
 // given up here, where that costs less than handing it to a thread, and so is one that no
 // thread can be had for.
-void giveUpElsewhere(std::unique_ptr<ExportPlan> plan)
+void giveUp(std::unique_ptr<ExportPlan> plan)
 {
     if (plan->files().size() < FilesGivenUpElsewhere)
         return;
@@ -338,7 +338,7 @@ void ExportJob::collect()
         running->skipped = running->writer->filesSkipped();
         running->writing = nullptr;
         running->writer.reset();
-        giveUpElsewhere(std::move(running->plan));
+        giveUp(std::move(running->plan));
     } else {
         for (const ExportFailure &failure : failures())
             entriesAtEnd.append({-1, failure.name, QString(), failure.reason});
