@@ -11,13 +11,16 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // The filing's first block for a group read in order: most groups fit it, and a larger one
-// grows the filing once for the rest of the build.
+// grows the filing once for the rest of the build. A smaller file's filing is sized by the
+// file, as the filing of the whole file is: its block is zeroed when it is taken, and a small
+// index read over and over (each group's drag data) would otherwise zero 128 KB each time.
 constexpr qint64 GroupFilingSize = 64 * 1024;
 
 // The groups handed on, by name, with their subgroups' names in order, so that a group that
@@ -76,7 +79,7 @@ CatalogueBuilder::Sink::~Sink() = default;
 void CatalogueBuilder::build(IndexReader &records, Sink &sink)
 {
     HandedGroups handed;
-    IndexFiling groupFiling(GroupFilingSize);
+    IndexFiling groupFiling(std::min(GroupFilingSize, records.fileSize()));
     bool filingGroup = false;
     QString groupName;        // of the group being filed
     qsizetype groupIndex = 0; // likewise
