@@ -47,7 +47,8 @@ int ArchiveCommand::run(const StoreSnapshot &store, const QByteArray &payload, c
     if (showProgress) {
         connect(&exportJob, &ArchiveExportJob::progressed, this, [](int done, int planned) {
             std::fprintf(stderr, "\r%s",
-                         qPrintable(tr("Exporting: %L1 of %L2 designs").arg(done).arg(planned)));
+                         qPrintable(
+                             tr("Exporting: %L1 of %Ln design(s)", nullptr, planned).arg(done)));
         });
     }
     if (interruption != 0)

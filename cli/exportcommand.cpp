@@ -460,7 +460,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
             // Nothing is planned until the plan is made.
             const QString progress = planned == 0
                 ? tr("Exporting: planning…")
-                : tr("Exporting: %L1 of %L2 designs").arg(done).arg(planned);
+                : tr("Exporting: %L1 of %Ln design(s)", nullptr, planned).arg(done);
             std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
         });
     }
@@ -485,9 +485,9 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
                        .arg(storeFolder));
     }
     if (interruption != 0) {
-        printError(tr("interrupted: %L1 of %L2 designs were exported")
-                       .arg(exportJob.designsExported())
-                       .arg(exportJob.designsPlanned()));
+        printError(tr("interrupted: %L1 of %Ln design(s) were exported", nullptr,
+                      exportJob.designsPlanned())
+                       .arg(exportJob.designsExported()));
         return 128 + interruption;
     }
     if (onTerminal) {

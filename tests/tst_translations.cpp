@@ -271,12 +271,20 @@ void TestTranslations::countsInTheLanguagesPlural_data()
                                   << "0 Entwürfe (";
     QTest::newRow("German, one") << german << "G/One"
                                  << "1 Entwurf (";
+    QTest::newRow("French, progress of one") << french << "G/One"
+                                             << "Export : 1 sur 1 modèle\r";
+    QTest::newRow("French, progress of two") << french << "G/Two"
+                                             << "Export : 2 sur 2 modèles\r";
+    QTest::newRow("English, progress of one") << english << "G/One"
+                                              << "Exporting: 1 of 1 design\r";
+    QTest::newRow("German, progress of one") << german << "G/One"
+                                             << "Export: 1 von 1 Entwurf\r";
     QTest::newRow("a language without a file") << QStringLiteral("es_ES.UTF-8") << "G/One"
                                                << "Exported 1 design (";
 }
 
-// The summary of an export of none, one and two designs: the one that is there already with
-// other content is skipped.
+// The summary of an export of none, one and two designs, and its last progress, which counts
+// by the designs planned: the one that is there already with other content is skipped.
 void TestTranslations::countsInTheLanguagesPlural()
 {
     QFETCH(QString, locale);

@@ -43,10 +43,6 @@
         <translation>%1 liegt nicht in einem beschreibbaren Ordner</translation>
     </message>
     <message>
-        <source>Exporting: %L1 of %L2 designs</source>
-        <translation>Export: %L1 von %L2 Entwürfen</translation>
-    </message>
-    <message>
         <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>
         <translation>der Entwurfsspeicher hat sich während des Exports geändert; nach der Änderung gelesene Entwürfe sind nicht im Archiv. Bitte erneut exportieren.</translation>
     </message>
@@ -61,6 +57,13 @@
     <message>
         <source>interrupted: no archive was written</source>
         <translation>abgebrochen: es wurde kein Archiv geschrieben</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
+            <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -271,16 +274,8 @@ Befehle:
         <translation type="vanished">kein solcher Eintrag im Katalog: %1</translation>
     </message>
     <message>
-        <source>Exporting: %L1 of %L2 designs</source>
-        <translation>Export: %L1 von %L2 Entwürfen</translation>
-    </message>
-    <message>
         <source>the design store in %1 changed while it was exported; designs read after the change were not written. Export again.</source>
         <translation>der Entwurfsspeicher in %1 hat sich während des Exports geändert; nach der Änderung gelesene Entwürfe wurden nicht geschrieben. Bitte erneut exportieren.</translation>
-    </message>
-    <message>
-        <source>interrupted: %L1 of %L2 designs were exported</source>
-        <translation>abgebrochen: %L1 von %L2 Entwürfen wurden exportiert</translation>
     </message>
     <message>
         <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
@@ -371,6 +366,20 @@ Befehle:
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); see --help</source>
         <translation>Aufruf: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); siehe --help</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
+            <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>interrupted: %L1 of %Ln design(s) were exported</source>
+        <translation>
+            <numerusform>abgebrochen: %L1 von %Ln Entwurf exportiert</numerusform>
+            <numerusform>abgebrochen: %L1 von %Ln Entwürfen exportiert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -484,10 +493,6 @@ Befehle:
         <translation>Der Entwurfsspeicher hat sich seit dem Lesen geändert; der Katalog wurde neu geladen. Bitte die Entwürfe erneut ziehen.</translation>
     </message>
     <message>
-        <source>The export was cancelled: %L1 of %L2 designs were exported.</source>
-        <translation>Der Export wurde abgebrochen: %L1 von %L2 Entwürfen wurden exportiert.</translation>
-    </message>
-    <message>
         <source>Could not export this item:</source>
         <translation>Dieser Eintrag konnte nicht exportiert werden:</translation>
     </message>
@@ -506,6 +511,13 @@ Befehle:
     <message>
         <source>VELK Extractor</source>
         <translation>VELK Extractor</translation>
+    </message>
+    <message numerus="yes">
+        <source>The export was cancelled: %L1 of %Ln design(s) were exported.</source>
+        <translation>
+            <numerusform>Der Export wurde abgebrochen: %L1 von %Ln Entwurf exportiert.</numerusform>
+            <numerusform>Der Export wurde abgebrochen: %L1 von %Ln Entwürfen exportiert.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

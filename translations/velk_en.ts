@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>ArchiveCommand</name>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Exporting: %L1 of %Ln design</numerusform>
+            <numerusform>Exporting: %L1 of %Ln designs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CatalogueFind</name>
     <message numerus="yes">
         <source>%Ln match(es)</source>
@@ -22,6 +32,23 @@
     </message>
 </context>
 <context>
+    <name>ExportCommand</name>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Exporting: %L1 of %Ln design</numerusform>
+            <numerusform>Exporting: %L1 of %Ln designs</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>interrupted: %L1 of %Ln design(s) were exported</source>
+        <translation>
+            <numerusform>interrupted: %L1 of %Ln design was exported</numerusform>
+            <numerusform>interrupted: %L1 of %Ln designs were exported</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ExportNotice</name>
     <message numerus="yes">
         <source>%1 design(s)</source>
@@ -38,6 +65,16 @@
         <translation>
             <numerusform>%1 design</numerusform>
             <numerusform>%1 designs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExportWarning</name>
+    <message numerus="yes">
+        <source>The export was cancelled: %L1 of %Ln design(s) were exported.</source>
+        <translation>
+            <numerusform>The export was cancelled: %L1 of %Ln design was exported.</numerusform>
+            <numerusform>The export was cancelled: %L1 of %Ln designs were exported.</numerusform>
         </translation>
     </message>
 </context>

@@ -43,10 +43,6 @@
         <translation>%1 n’est pas dans un dossier où l’on peut écrire</translation>
     </message>
     <message>
-        <source>Exporting: %L1 of %L2 designs</source>
-        <translation>Export : %L1 modèles sur %L2</translation>
-    </message>
-    <message>
         <source>the design store changed while it was exported; designs read after the change are not in the archive. Export again.</source>
         <translation>le magasin de modèles a changé pendant l’export ; les modèles lus après le changement ne sont pas dans l’archive. Exportez à nouveau.</translation>
     </message>
@@ -61,6 +57,13 @@
     <message>
         <source>interrupted: no archive was written</source>
         <translation>interrompu : aucune archive n’a été écrite</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export : %L1 sur %Ln modèle</numerusform>
+            <numerusform>Export : %L1 sur %Ln modèles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -271,16 +274,8 @@ Commandes :
         <translation type="vanished">pas d’entrée de ce nom dans le catalogue : %1</translation>
     </message>
     <message>
-        <source>Exporting: %L1 of %L2 designs</source>
-        <translation>Export : %L1 modèles sur %L2</translation>
-    </message>
-    <message>
         <source>the design store in %1 changed while it was exported; designs read after the change were not written. Export again.</source>
         <translation>le magasin de modèles de %1 a changé pendant l’export ; les modèles lus après le changement n’ont pas été écrits. Exportez à nouveau.</translation>
-    </message>
-    <message>
-        <source>interrupted: %L1 of %L2 designs were exported</source>
-        <translation>interrompu : %L1 modèles sur %L2 ont été exportés</translation>
     </message>
     <message>
         <source>Lists the designs of a design store, or exports them as .mlt files: each group and subgroup as a folder, each design as a file, as a drop in VELK Extractor&apos;s window writes them.
@@ -371,6 +366,20 @@ Commandes :
     <message>
         <source>usage: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); see --help</source>
         <translation>usage : velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all) ; voir --help</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export : %L1 sur %Ln modèle</numerusform>
+            <numerusform>Export : %L1 sur %Ln modèles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>interrupted: %L1 of %Ln design(s) were exported</source>
+        <translation>
+            <numerusform>interrompu : %L1 sur %Ln modèle exporté</numerusform>
+            <numerusform>interrompu : %L1 sur %Ln modèles exportés</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -484,10 +493,6 @@ Commandes :
         <translation>Le magasin de modèles a changé depuis sa lecture ; le catalogue a été rechargé. Glissez à nouveau les modèles.</translation>
     </message>
     <message>
-        <source>The export was cancelled: %L1 of %L2 designs were exported.</source>
-        <translation>L’export a été annulé : %L1 modèles sur %L2 ont été exportés.</translation>
-    </message>
-    <message>
         <source>Could not export this item:</source>
         <translation>Impossible d’exporter cette entrée :</translation>
     </message>
@@ -506,6 +511,13 @@ Commandes :
     <message>
         <source>VELK Extractor</source>
         <translation>VELK Extractor</translation>
+    </message>
+    <message numerus="yes">
+        <source>The export was cancelled: %L1 of %Ln design(s) were exported.</source>
+        <translation>
+            <numerusform>L’export a été annulé : %L1 sur %Ln modèle exporté.</numerusform>
+            <numerusform>L’export a été annulé : %L1 sur %Ln modèles exportés.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -41,9 +41,9 @@ void ExportWarning::show(QWidget *window, const ExportOutcome &outcome)
                         "reloaded. Drag the designs again."));
     } else {
         if (outcome.cancelled) {
-            lines.append(tr("The export was cancelled: %L1 of %L2 designs were exported.")
-                             .arg(outcome.exported)
-                             .arg(outcome.planned));
+            lines.append(tr("The export was cancelled: %L1 of %Ln design(s) were exported.",
+                            nullptr, outcome.planned)
+                             .arg(outcome.exported));
         }
         if (!failures.isEmpty()) {
             lines.append(failures.size() == 1
