@@ -38,6 +38,7 @@ private slots:
     void filesPlannedInSteps();
     void filesWrittenWhileThePlanGoesOn();
     void writersWaitingForABusyFolderEnd();
+    void foldersReadWhileManyMoreArePlanned();
 
 private:
     Drop dropOf(const Folders &folders) const;
@@ -160,6 +161,22 @@ void TestExportOverlap::writersWaitingForABusyFolderEnd()
         QVERIFY(job.run());
         QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
     }
+}
+
+// The writers read each folder's place while the plan adds thousands more: under
+// ThreadSanitizer, a plan whose folders moved as they grew would be reported here.
+void TestExportOverlap::foldersReadWhileManyMoreArePlanned()
+{
+    Folders folders;
+    for (int f = 0; f < 3000; ++f)
+        folders.append({QStringLiteral("F%1").arg(f), 2});
+    const Drop drop = dropOf(folders);
+    ExportJob job(designsPath(), dropFolder(), drop.bytes());
+    job.setThreadThresholds(0, 1);
+    job.setMaxWriters(4);
+    QVERIFY(job.run());
+    QCOMPARE(job.designsExported(), 6000);
+    QCOMPARE(linkAwareTreeOf(dropFolder()), drop.sortedTree());
 }
 
 QTEST_GUILESS_MAIN(TestExportOverlap)

@@ -211,6 +211,12 @@ qsizetype DragPayload::designEntriesAtMost() const
     return bytes.size() / SmallestDesignEntry;
 }
 
+qsizetype DragPayload::folderEntriesAtMost() const
+{
+    constexpr qsizetype SmallestFolderEntry = 2 + 4;
+    return bytes.size() / SmallestFolderEntry;
+}
+
 bool DragPayload::isDamaged() const
 {
     return damaged;

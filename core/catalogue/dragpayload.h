@@ -90,6 +90,8 @@ public:
     // The most design entries the payload can hold: each takes at least a flag, an empty
     // name's count, the record count and the offset.
     qsizetype designEntriesAtMost() const;
+    // The most folder entries it can hold: each takes at least a flag and an empty name's count.
+    qsizetype folderEntriesAtMost() const;
 
 private:
     // Each appends one entry to the bytes written; Name is a QString or a QLatin1String.

@@ -67,7 +67,7 @@ ExportPlan::ExportPlan(int dropFolder, qsizetype pathLength, ExistingFiles exist
                 making == Making::Folders ? NameClaims::Asking::FileSystem
                                           : NameClaims::Asking::WithoutWriting)
 {
-    placedFolders.emplace_back();
+    placedFolders.push_back({});
     const QByteArray identity = identityOf(dropFolder);
     placement.push_back({-1, QByteArray(), pathLength, identity, namingOf(dropFolder, identity)});
     if (making == Making::Folders)
@@ -81,7 +81,7 @@ ExportPlan::ExportPlan(const FileSystemNaming &naming)
     , onDisk(false)
     , fileNames(-1)
 {
-    placedFolders.emplace_back();
+    placedFolders.push_back({});
     // A folder in no file system is told by its path, so that two folder entries of one name
     // share their names, as the one folder they make on disk does.
     placement.push_back({-1, QByteArray(), 0, QByteArrayLiteral("/"), naming});
@@ -91,6 +91,9 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled,
                       const FilesPlanned &planned)
 {
     plannedFiles.reserve(size_t(payload.designEntriesAtMost()));
+    // Every folder entry adds a folder at most, beside the drop folder.
+    placedFolders.reserve(size_t(payload.folderEntriesAtMost()) + 1);
+    placement.reserve(size_t(payload.folderEntriesAtMost()) + 1);
     payloadBytes = payload.toBytes();
     if (existing != ExistingFiles::Keep)
         filesPlanned = planned;
@@ -238,8 +241,7 @@ void ExportPlan::enterFolder(const QString &name, qint64 sequence)
     if (enclosingFolders.size() > OpenEnclosingFolders)
         closeFolder(enclosingFolders[enclosingFolders.size() - 1 - OpenEnclosingFolders]);
     const int parent = currentFolder;
-    const FileSystemNaming naming =
-        placement[size_t(parent)].naming; // a copy: makeFolder grows placement
+    const FileSystemNaming &naming = placement[size_t(parent)].naming;
     const QByteArray component = naming.fitted(naming.component(pathComponent(name)), QString());
     QString failure;
     currentFolder = makeFolder(parent, component, failure);
@@ -288,8 +290,11 @@ int ExportPlan::openedHandle(int folder)
         && !placed.missing) {
         QString failure;
         placed.handle.reset(openFolder(folder, failure));
-        const std::lock_guard<std::shared_mutex> writing(folderLock);
-        placed.failure = failure;
+        // Writers may be writing the files planned there already.
+        if (!failure.isEmpty()) {
+            const std::lock_guard<std::shared_mutex> writing(folderLock);
+            placed.failure = failure;
+        }
     }
     return handleOf(folder);
 }
@@ -362,9 +367,7 @@ void ExportPlan::nameBesideExisting()
 
 QByteArray ExportPlan::numberedName(const File &file, int n) const
 {
-    std::shared_lock<std::shared_mutex> reading(folderLock);
-    const FileSystemNaming naming = placement[size_t(file.folder)].naming;
-    reading.unlock();
+    const FileSystemNaming &naming = placement[size_t(file.folder)].naming;
     return naming.fitted(naming.component(pathComponent(designName(file))),
                          QStringLiteral(" (%1).mlt").arg(n));
 }
@@ -392,10 +395,8 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
     } else if (!onDisk && pathLength < PATH_MAX) {
         const PlacedFolder &place = placement[size_t(parent)];
         const QByteArray byPath = name.isEmpty() ? place.identity : place.identity + name + '/';
-        const FileSystemNaming naming = place.naming; // a copy: placement grows
-        const std::lock_guard<std::shared_mutex> writing(folderLock);
-        placedFolders.emplace_back();
-        placement.push_back({parent, name, pathLength, byPath, naming});
+        placedFolders.push_back({});
+        placement.push_back({parent, name, pathLength, byPath, place.naming});
         return int(placedFolders.size() - 1);
     } else if (name.isEmpty()) {
         // A folder without a name is the folder it would be made in, as its path says.
@@ -438,11 +439,8 @@ int ExportPlan::makeFolder(int parent, const QByteArray &name, QString &failure)
         naming = namingOf(handle.get(), identity);
     }
     const int opened = handle.get();
-    {
-        const std::lock_guard<std::shared_mutex> writing(folderLock);
-        placedFolders.push_back({std::move(handle), failure, missing, namedUnopened});
-        placement.push_back({parent, name, pathLength, identity, naming});
-    }
+    placedFolders.push_back({std::move(handle), failure, missing, namedUnopened});
+    placement.push_back({parent, name, pathLength, identity, naming});
     if (made && failure.isEmpty())
         leftovers.madeEmpty(identity);
     else if (opened >= 0 && making == Making::Folders)

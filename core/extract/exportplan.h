@@ -5,6 +5,7 @@
 #include "existingfiles.h"
 #include "filedescriptor.h"
 #include "filesystemnaming.h"
+#include "growingarray.h"
 #include "leftovers.h"
 #include "nameclaims.h"
 
@@ -198,11 +199,14 @@ private:
     const ExistingFiles existing;
     const Making making;
     const bool onDisk; // false: a plan in no folder
-    // Held exclusively while make() grows placedFolders and placement or sets a folder's
-    // failure, and shared by the other threads that read them meanwhile.
+    // Held exclusively while make() sets the failure of a folder whose files may be written
+    // already, and shared by the writers that read it meanwhile.
     mutable std::shared_mutex folderLock;
-    std::vector<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
-    std::vector<PlacedFolder> placement; // beside placedFolders, index for index
+    // Reserved for every folder the payload can hold before make() plans the first, so that
+    // other threads read the folders of the files planned while make() adds more, without a
+    // lock (see GrowingArray).
+    GrowingArray<Folder> placedFolders;   // the drop folder's holds no handle: see dropHandle
+    GrowingArray<PlacedFolder> placement; // beside placedFolders, index for index
     // Reserved for every design the payload can hold before make() plans the first, so that it
     // never moves while other threads read the files planned.
     std::vector<File> plannedFiles;
