@@ -92,8 +92,9 @@ void ExportPlan::make(DragPayload &payload, const std::atomic<bool> &cancelled,
 {
     plannedFiles.reserve(size_t(payload.designEntriesAtMost()));
     // Every folder entry adds a folder at most, beside the drop folder.
-    placedFolders.reserve(size_t(payload.folderEntriesAtMost()) + 1);
-    placement.reserve(size_t(payload.folderEntriesAtMost()) + 1);
+    const size_t foldersAtMost = size_t(payload.folderEntriesAtMost()) + 1;
+    placedFolders.reserve(foldersAtMost);
+    placement.reserve(foldersAtMost);
     payloadBytes = payload.toBytes();
     if (existing != ExistingFiles::Keep)
         filesPlanned = planned;

@@ -23,7 +23,6 @@ public:
     size_t size() const { return count; }
     T &operator[](size_t i) { return blocks[i / BlockSize][i % BlockSize]; }
     const T &operator[](size_t i) const { return blocks[i / BlockSize][i % BlockSize]; }
-    T &back() { return (*this)[count - 1]; }
 
     void push_back(T element)
     {
