@@ -2,6 +2,7 @@
 
 #include "archiveexportjob.h"
 #include "exportrequest.h"
+#include "progressline.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,9 +47,7 @@ int ArchiveCommand::run(const StoreSnapshot &store, const QByteArray &payload, c
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {
         connect(&exportJob, &ArchiveExportJob::progressed, this, [](int done, int planned) {
-            std::fprintf(stderr, "\r%s",
-                         qPrintable(
-                             tr("Exporting: %L1 of %Ln design(s)", nullptr, planned).arg(done)));
+            std::fprintf(stderr, "\r%s", qPrintable(ProgressLine::counted(done, planned)));
         });
     }
     if (interruption != 0)

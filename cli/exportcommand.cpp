@@ -13,6 +13,7 @@
 #include "folderopening.h"
 #include "itemlist.h"
 #include "itemselection.h"
+#include "progressline.h"
 #include "storefile.h"
 #include "storesearch.h"
 #include "storesnapshot.h"
@@ -458,9 +459,8 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     if (onTerminal) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
             // Nothing is planned until the plan is made.
-            const QString progress = planned == 0
-                ? tr("Exporting: planning…")
-                : tr("Exporting: %L1 of %Ln design(s)", nullptr, planned).arg(done);
+            const QString progress = planned == 0 ? tr("Exporting: planning…")
+                                                  : ProgressLine::counted(done, planned);
             std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
         });
     }

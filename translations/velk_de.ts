@@ -58,13 +58,6 @@
         <source>interrupted: no archive was written</source>
         <translation>abgebrochen: es wurde kein Archiv geschrieben</translation>
     </message>
-    <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
-            <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>ArchiveExportJob</name>
@@ -368,13 +361,6 @@ Befehle:
         <translation>Aufruf: velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all); siehe --help</translation>
     </message>
     <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
-            <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>interrupted: %L1 of %Ln design(s) were exported</source>
         <translation>
             <numerusform>abgebrochen: %L1 von %Ln Entwurf exportiert</numerusform>
@@ -647,6 +633,16 @@ Befehle:
     <message>
         <source>No stores opened yet</source>
         <translation>Noch keine Speicher geöffnet</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
+            <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

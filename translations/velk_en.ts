@@ -2,16 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>ArchiveCommand</name>
-    <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Exporting: %L1 of %Ln design</numerusform>
-            <numerusform>Exporting: %L1 of %Ln designs</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>CatalogueFind</name>
     <message numerus="yes">
         <source>%Ln match(es)</source>
@@ -33,13 +23,6 @@
 </context>
 <context>
     <name>ExportCommand</name>
-    <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Exporting: %L1 of %Ln design</numerusform>
-            <numerusform>Exporting: %L1 of %Ln designs</numerusform>
-        </translation>
-    </message>
     <message numerus="yes">
         <source>interrupted: %L1 of %Ln design(s) were exported</source>
         <translation>
@@ -75,6 +58,16 @@
         <translation>
             <numerusform>The export was cancelled: %L1 of %Ln design was exported.</numerusform>
             <numerusform>The export was cancelled: %L1 of %Ln designs were exported.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Exporting: %L1 of %Ln design</numerusform>
+            <numerusform>Exporting: %L1 of %Ln designs</numerusform>
         </translation>
     </message>
 </context>

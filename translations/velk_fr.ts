@@ -58,13 +58,6 @@
         <source>interrupted: no archive was written</source>
         <translation>interrompu : aucune archive n’a été écrite</translation>
     </message>
-    <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Export : %L1 sur %Ln modèle</numerusform>
-            <numerusform>Export : %L1 sur %Ln modèles</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>ArchiveExportJob</name>
@@ -368,13 +361,6 @@ Commandes :
         <translation>usage : velk-export [--store FOLDER] list [--json | --null] | export (--to FOLDER | --archive FILE) (ITEM... | --items-from FILE | --all) ; voir --help</translation>
     </message>
     <message numerus="yes">
-        <source>Exporting: %L1 of %Ln design(s)</source>
-        <translation>
-            <numerusform>Export : %L1 sur %Ln modèle</numerusform>
-            <numerusform>Export : %L1 sur %Ln modèles</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>interrupted: %L1 of %Ln design(s) were exported</source>
         <translation>
             <numerusform>interrompu : %L1 sur %Ln modèle exporté</numerusform>
@@ -647,6 +633,16 @@ Commandes :
     <message>
         <source>No stores opened yet</source>
         <translation>Aucun magasin ouvert pour l’instant</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message numerus="yes">
+        <source>Exporting: %L1 of %Ln design(s)</source>
+        <translation>
+            <numerusform>Export : %L1 sur %Ln modèle</numerusform>
+            <numerusform>Export : %L1 sur %Ln modèles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
