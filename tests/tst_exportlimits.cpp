@@ -316,10 +316,6 @@ void TestExportLimits::descriptorsLeftForWriting()
 {
     QFETCH(int, left);
     QFETCH(bool, written);
-#ifdef __SANITIZE_ADDRESS__
-    if (left < 2)
-        QSKIP("the undefined-behaviour checker opens a pipe to read an object's type");
-#endif
     for (const char *name : {"designs.bin", "payload"})
         QVERIFY(
             QFile::copy(store->filePath(QLatin1String(name)), work->filePath(QLatin1String(name))));
