@@ -48,10 +48,11 @@ constexpr qsizetype DefaultInlinePayloadBytes = 2048;
 constexpr qint64 InlineRecords = 100000;
 // Each writer beyond the first should have this many files to write to pay for its thread.
 constexpr int DefaultFilesPerWriter = 64;
-// Writers beyond one per core gain nothing, and past a few the file system's own locks (its
-// inode tables, its journal) take what more threads would add: measured on 15 cores, 6 writers
-// wrote every shape of drop as fast as more on tmpfs, and faster on ext4 (bench/results).
-constexpr int WriterLimit = 6;
+// Writers beyond one per core gain nothing, and near one per core the file system's own locks
+// (its inode tables, its journal) take what more threads would add: measured on 15 cores, 12
+// writers wrote drops of many folders on ext4 faster than 15, and as fast or faster than fewer
+// everywhere (bench/results).
+constexpr int WriterLimit = 12;
 // What a writer holds open at most: the folder of its batch, the file it writes there and,
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
 // its lock while the first is closed.
