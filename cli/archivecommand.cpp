@@ -47,7 +47,7 @@ int ArchiveCommand::run(const StoreSnapshot &store, const QByteArray &payload, c
     const bool showProgress = !quiet && ::isatty(STDERR_FILENO);
     if (showProgress) {
         connect(&exportJob, &ArchiveExportJob::progressed, this, [](int done, int planned) {
-            std::fprintf(stderr, "\r%s", qPrintable(ProgressLine::counted(done, planned)));
+            std::fprintf(stderr, "\r%s", qPrintable(ProgressLine::of(done, planned)));
         });
     }
     if (interruption != 0)

@@ -458,10 +458,7 @@ int ExportCommand::exportItems(const QString &storeFolder, const ExportOptions &
     const bool onTerminal = !options.quiet && ::isatty(STDERR_FILENO);
     if (onTerminal) {
         connect(&exportJob, &ExportJob::progressed, this, [](int done, int planned) {
-            // Nothing is planned until the plan is made.
-            const QString progress = planned == 0 ? tr("Exporting: planning…")
-                                                  : ProgressLine::counted(done, planned);
-            std::fprintf(stderr, "\r%s", progress.toLocal8Bit().constData());
+            std::fprintf(stderr, "\r%s", qPrintable(ProgressLine::of(done, planned)));
         });
     }
     if (interruption != 0)

@@ -12,8 +12,8 @@ class ProgressLine
 
 public:
     // "Exporting: done of planned designs", counted in the user's language by the designs
-    // planned.
-    static QString counted(int done, int planned);
+    // planned; while none is planned, that the plan is being made.
+    static QString of(int done, int planned);
 };
 
 #endif

@@ -325,10 +325,6 @@ Befehle:
         <translation>%1 ist kein beschreibbarer Ordner%2</translation>
     </message>
     <message>
-        <source>Exporting: planning…</source>
-        <translation>Export: wird geplant…</translation>
-    </message>
-    <message>
         <source>skipped: %1</source>
         <translation>übersprungen: %1</translation>
     </message>
@@ -643,6 +639,10 @@ Befehle:
             <numerusform>Export: %L1 von %Ln Entwurf</numerusform>
             <numerusform>Export: %L1 von %Ln Entwürfen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Exporting: planning…</source>
+        <translation>Export: wird geplant…</translation>
     </message>
 </context>
 <context>

@@ -325,10 +325,6 @@ Commandes :
         <translation>%1 n’est pas un dossier où l’on peut écrire%2</translation>
     </message>
     <message>
-        <source>Exporting: planning…</source>
-        <translation>Export : planification…</translation>
-    </message>
-    <message>
         <source>skipped: %1</source>
         <translation>ignoré : %1</translation>
     </message>
@@ -643,6 +639,10 @@ Commandes :
             <numerusform>Export : %L1 sur %Ln modèle</numerusform>
             <numerusform>Export : %L1 sur %Ln modèles</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Exporting: planning…</source>
+        <translation>Export : planification…</translation>
     </message>
 </context>
 <context>
