@@ -50,8 +50,8 @@ constexpr qint64 InlineRecords = 100000;
 constexpr int DefaultFilesPerWriter = 64;
 // Writers beyond one per core gain nothing, and near one per core the file system's own locks
 // (its inode tables, its journal) take what more threads would add: measured on 15 cores, 12
-// writers wrote drops of many folders on ext4 faster than 15, and as fast or faster than fewer
-// everywhere (bench/results).
+// writers wrote drops of many folders faster than 6 on tmpfs and ext4, and faster than 15 on
+// ext4 (bench/results).
 constexpr int WriterLimit = 12;
 // What a writer holds open at most: the folder of its batch, the file it writes there and,
 // where the file system has no unnamed files, a second descriptor of the part file that keeps
