@@ -14,6 +14,7 @@
 #include "exportrunner.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -324,11 +325,18 @@ void TestExportJob::cancelledDropNoticesCount()
     ExportOutcome outcome;
     connect(runner, &ExportRunner::finished, this,
             [&](const ExportOutcome &ended) { outcome = ended; });
-    // Cancel, as the user would, once the progress shows designs done.
+    // Cancel, as the user would, once designs are written: as soon as the first file is on
+    // disk. Waiting for the progress shown instead raced the writers, which can write all 4000
+    // designs before the first progress tick.
+    const QString folder = dropFolder();
     QTimer canceller;
     connect(&canceller, &QTimer::timeout, this, [&] {
         QProgressDialog *dialog = window.findChild<QProgressDialog *>();
-        if (dialog && dialog->value() > 0) {
+        if (!dialog)
+            return;
+        QDirIterator written(folder, {QStringLiteral("*.mlt")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        if (written.hasNext()) {
             dialog->findChild<QPushButton *>()->click();
             canceller.stop();
         }
@@ -336,7 +344,6 @@ void TestExportJob::cancelledDropNoticesCount()
     canceller.start(0);
 
     // The model lists folders as it learns of them and moves rows as it sorts them.
-    const QString folder = dropFolder();
     QModelIndex target;
     QTRY_VERIFY([&] {
         target = model->index(folder);
@@ -356,7 +363,7 @@ void TestExportJob::cancelledDropNoticesCount()
     QVERIFY(drop.isAccepted());
 
     const int exported = fileCount(linkAwareTreeOf(folder));
-    QVERIFY(exported > 0 && exported < 4000);
+    QVERIFY2(exported > 0 && exported < 4000, qPrintable(QString::number(exported)));
     QVERIFY(outcome.cancelled);
     QVERIFY(window.findChildren<QMessageBox *>().isEmpty());
     const ExportNotice *notice = view->viewport()->findChild<ExportNotice *>();
