@@ -282,6 +282,9 @@ void TestExportJob::cancelKeepsCompleteFiles()
             job.cancel();
         });
     } else {
+        // The first progress comes 100 ms after the start, by when many writers may have
+        // written all 4000 designs: two leave most of them to cancel.
+        job.setMaxWriters(2);
         connect(&job, &ExportJob::progressed, &job, [&job](int done, int) {
             if (done > 0)
                 job.cancel();
